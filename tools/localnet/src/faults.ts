@@ -83,6 +83,7 @@ export function parseFaultRequest(body: unknown): FaultRequest | string {
     if (!Number.isInteger(times) || (times as number) < 1) return "times must be a whole number above 0";
     fault.times = times as number;
   }
-  if (Object.keys(fault).every((key) => key === "times")) return "a fault needs status, delay_ms, drop or refuse_connect";
+  const acts = fault.status !== undefined || fault.delayMs !== undefined || fault.drop || fault.refuseConnect !== undefined;
+  if (!acts) return "a fault needs status, delay_ms, drop or refuse_connect";
   return { endpoint, clear: false, fault };
 }

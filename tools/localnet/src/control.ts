@@ -83,18 +83,18 @@ export function controlListener(deps: ControlDeps): RequestListener {
       return { records: recorder.list(since) };
     },
     "GET state": () => ({
-        member: {
-          accountId: DEMO_MEMBER.accountId,
-          email: DEMO_MEMBER.email,
-          phone: DEMO_MEMBER.phone,
-          balance: state.member.balance,
-        },
-        completedJobs: state.member.completedJobs,
-        registeredDevices: state.devices.count(),
-        pollOrders: state.orders.queuedForPolling(),
-        jobNodes: jobChannel.nodes(),
-        qrSockets: appChannel.connectedCount(),
-        uploads: state.uploads.summary(),
+      member: {
+        accountId: DEMO_MEMBER.accountId,
+        email: DEMO_MEMBER.email,
+        phone: DEMO_MEMBER.phone,
+        balance: state.member.balance,
+      },
+      completedJobs: state.member.completedJobs,
+      registeredDevices: state.devices.count(),
+      pollOrders: state.orders.queuedForPolling(),
+      jobNodes: jobChannel.nodes(),
+      qrSockets: appChannel.connectedCount(),
+      uploads: state.uploads.summary(),
       faults: faults.list(),
     }),
   };

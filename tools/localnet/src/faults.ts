@@ -56,7 +56,8 @@ export function parseFaultRequest(body: unknown): FaultRequest | string {
   const fault: Fault = {};
   const { status, detail, message, delay_ms, drop, refuse_connect, times } = body;
   if (status !== undefined) {
-    if (!Number.isInteger(status) || (status as number) < 100 || (status as number) > 599) return "status must be an HTTP status";
+    if (!Number.isInteger(status) || (status as number) < 100 || (status as number) > 599)
+      return "status must be an HTTP status";
     fault.status = status as number;
   }
   if (detail !== undefined) {
@@ -68,7 +69,8 @@ export function parseFaultRequest(body: unknown): FaultRequest | string {
     fault.message = message;
   }
   if (delay_ms !== undefined) {
-    if (!Number.isInteger(delay_ms) || (delay_ms as number) < 0) return "delay_ms must be a whole number of milliseconds";
+    if (!Number.isInteger(delay_ms) || (delay_ms as number) < 0)
+      return "delay_ms must be a whole number of milliseconds";
     fault.delayMs = delay_ms as number;
   }
   if (drop !== undefined) {
@@ -83,7 +85,8 @@ export function parseFaultRequest(body: unknown): FaultRequest | string {
     if (!Number.isInteger(times) || (times as number) < 1) return "times must be a whole number above 0";
     fault.times = times as number;
   }
-  const acts = fault.status !== undefined || fault.delayMs !== undefined || fault.drop || fault.refuseConnect !== undefined;
+  const acts =
+    fault.status !== undefined || fault.delayMs !== undefined || fault.drop || fault.refuseConnect !== undefined;
   if (!acts) return "a fault needs status, delay_ms, drop or refuse_connect";
   return { endpoint, clear: false, fault };
 }

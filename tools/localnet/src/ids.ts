@@ -2,7 +2,9 @@
 import { randomBytes } from "node:crypto";
 
 export function randomHex(length: number): string {
-  return randomBytes(Math.ceil(length / 2)).toString("hex").slice(0, length);
+  return randomBytes(Math.ceil(length / 2))
+    .toString("hex")
+    .slice(0, length);
 }
 
 /** A token with a readable prefix, such as "lnt-at-…". */

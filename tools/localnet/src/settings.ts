@@ -64,8 +64,16 @@ export function readSettings(root: JsonRecord, file: string): Settings {
       manifestPath: updateEndpoint.pathname,
     },
     signingKeys: {
-      kelu: text(isRecord(root.signing_keys) ? root.signing_keys.KELU_AI : undefined, "PRODUCTION", "signing_keys.KELU_AI."),
-      account: text(isRecord(root.signing_keys) ? root.signing_keys.ACCOUNT : undefined, "PRODUCTION", "signing_keys.ACCOUNT."),
+      kelu: text(
+        isRecord(root.signing_keys) ? root.signing_keys.KELU_AI : undefined,
+        "PRODUCTION",
+        "signing_keys.KELU_AI.",
+      ),
+      account: text(
+        isRecord(root.signing_keys) ? root.signing_keys.ACCOUNT : undefined,
+        "PRODUCTION",
+        "signing_keys.ACCOUNT.",
+      ),
     },
   };
 }

@@ -39,15 +39,46 @@ describe("account: login", () => {
 
   const body = loginBody({ email: "demo@localnet.test" }, "demo-pass-1");
   const headerCases: [what: string, headers: () => [string, string][], status: number, message: string][] = [
-    ["a hex Signal", () => loginHeaders(testNet.settings, body, { Signal: sign(testNet.settings.signingKeys.account, body, "hex") }), 403, "Invalid Signal"],
-    ["a Signal under the development key", () => loginHeaders(testNet.settings, body, { Signal: sign("account-dev-made-up-localnet-signing-", body, "base64") }), 403, "Invalid Signal"],
-    ["no kelu-ai-network", () => loginHeaders(testNet.settings, body, { "kelu-ai-network": null }), 400, "headers must be signal, servicename, appplatform, appversion, appbuildnumber, content-type, appversionnumber, kelu-ai-network in this order, not signal, servicename, appplatform, appversion, appbuildnumber, content-type, appversionnumber"],
-    ["the app's own version in appVersion", () => loginHeaders(testNet.settings, body, { appVersion: "0.2.1" }), 400, "Invalid header appversion"],
-    ["servicename without its prefix", () => loginHeaders(testNet.settings, body, { servicename: ACCOUNT_SERVICE_NAME }), 400, "Invalid header servicename"],
-    ["Signal sent last", () => {
-      const headers = loginHeaders(testNet.settings, body);
-      return [...headers.slice(1), headers[0]!];
-    }, 400, "headers must be signal, servicename, appplatform, appversion, appbuildnumber, content-type, appversionnumber, kelu-ai-network in this order, not servicename, appplatform, appversion, appbuildnumber, content-type, appversionnumber, kelu-ai-network, signal"],
+    [
+      "a hex Signal",
+      () => loginHeaders(testNet.settings, body, { Signal: sign(testNet.settings.signingKeys.account, body, "hex") }),
+      403,
+      "Invalid Signal",
+    ],
+    [
+      "a Signal under the development key",
+      () =>
+        loginHeaders(testNet.settings, body, { Signal: sign("account-dev-made-up-localnet-signing-", body, "base64") }),
+      403,
+      "Invalid Signal",
+    ],
+    [
+      "no kelu-ai-network",
+      () => loginHeaders(testNet.settings, body, { "kelu-ai-network": null }),
+      400,
+      "headers must be signal, servicename, appplatform, appversion, appbuildnumber, content-type, appversionnumber, kelu-ai-network in this order, not signal, servicename, appplatform, appversion, appbuildnumber, content-type, appversionnumber",
+    ],
+    [
+      "the app's own version in appVersion",
+      () => loginHeaders(testNet.settings, body, { appVersion: "0.2.1" }),
+      400,
+      "Invalid header appversion",
+    ],
+    [
+      "servicename without its prefix",
+      () => loginHeaders(testNet.settings, body, { servicename: ACCOUNT_SERVICE_NAME }),
+      400,
+      "Invalid header servicename",
+    ],
+    [
+      "Signal sent last",
+      () => {
+        const headers = loginHeaders(testNet.settings, body);
+        return [...headers.slice(1), headers[0]!];
+      },
+      400,
+      "headers must be signal, servicename, appplatform, appversion, appbuildnumber, content-type, appversionnumber, kelu-ai-network in this order, not servicename, appplatform, appversion, appbuildnumber, content-type, appversionnumber, kelu-ai-network, signal",
+    ],
   ];
   for (const [what, headers, status, message] of headerCases) {
     it(`answers ${status} to ${what}`, async () => {
@@ -58,9 +89,27 @@ describe("account: login", () => {
   }
 
   const bodyCases: [what: string, body: string, problem: string][] = [
-    ["keys out of order", JSON.stringify({ lang: "en-US", password: "demo-pass-1", timeRequest: "1", request_id: "0b7c5f2e-1111-4222-8333-444455556666", email: "demo@localnet.test" }), "keys must be password, lang, timeRequest, request_id and email or phone, in this order"],
-    ["both email and phone", JSON.stringify({ ...JSON.parse(body), phone: "0123456789" }), "keys must be password, lang, timeRequest, request_id and email or phone, in this order"],
-    ["timeRequest as a number", body.replace(/"timeRequest":"(\d+)"/, '"timeRequest":$1'), "timeRequest must be epoch milliseconds"],
+    [
+      "keys out of order",
+      JSON.stringify({
+        lang: "en-US",
+        password: "demo-pass-1",
+        timeRequest: "1",
+        request_id: "0b7c5f2e-1111-4222-8333-444455556666",
+        email: "demo@localnet.test",
+      }),
+      "keys must be password, lang, timeRequest, request_id and email or phone, in this order",
+    ],
+    [
+      "both email and phone",
+      JSON.stringify({ ...JSON.parse(body), phone: "0123456789" }),
+      "keys must be password, lang, timeRequest, request_id and email or phone, in this order",
+    ],
+    [
+      "timeRequest as a number",
+      body.replace(/"timeRequest":"(\d+)"/, '"timeRequest":$1'),
+      "timeRequest must be epoch milliseconds",
+    ],
     ["JSON with spaces", JSON.stringify(JSON.parse(body), null, 1), "body must be compact JSON"],
     ["text that is not JSON", "password=demo-pass-1", "body must be a JSON object"],
   ];
@@ -68,7 +117,11 @@ describe("account: login", () => {
     it(`answers 400 with the problem in errors to a body with ${what}`, async () => {
       const reply = await login(testNet, badBody);
       assert.equal(reply.status, 400);
-      assert.deepEqual(reply.json(), { status: 400, message: "Invalid request", errors: [{ message: problem, parameter: null }] });
+      assert.deepEqual(reply.json(), {
+        status: 400,
+        message: "Invalid request",
+        errors: [{ message: problem, parameter: null }],
+      });
     });
   }
 });

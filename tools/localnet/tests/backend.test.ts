@@ -41,7 +41,12 @@ describe("backend: a correctly signed request", () => {
       ["/v2/api/member/info", {}, (data) => data.memberInfo.email, "demo@localnet.test"],
       ["/v2/api/member/balance", {}, (data) => typeof data.profileView.allKelu, "number"],
       ["/api/v5/prompt-app/config-models", {}, (data) => data.items[0].id, "OBJECT_DETECTION_Yvm5HpozEH"],
-      ["/api/v5/prompt-app/update-download", { modelId: "OBJECT_DETECTION_Yvm5HpozEH" }, (data) => typeof data, "object"],
+      [
+        "/api/v5/prompt-app/update-download",
+        { modelId: "OBJECT_DETECTION_Yvm5HpozEH" },
+        (data) => typeof data,
+        "object",
+      ],
       ["/api/v5/ql-node/history", {}, (data) => data.item[0].status, "VERIFIED"],
       ["/api/v5/history/training", { type: "ALL" }, (data) => Array.isArray(data.histories), true],
     ];
@@ -66,19 +71,54 @@ describe("backend: requests a real backend turns down", () => {
   const withBody = (edit: (body: string) => string) => ({ rawBody: edit(JSON.stringify(signedFields())) });
   const cases: [what: string, call: () => BackendCall, status: number, message: string][] = [
     ["no Signal", () => ({ headers: { Signal: null } }), 403, "Missing Signal"],
-    ["a Signal under the development key", () => signedBy("kelu-dev-made-up-localnet-signing-key-01"), 403, "Invalid Signal"],
-    ["an upper-case hex Signal", () => signedBy(testNet.settings.signingKeys.kelu, (s) => s.toUpperCase()), 403, "Invalid Signal"],
+    [
+      "a Signal under the development key",
+      () => signedBy("kelu-dev-made-up-localnet-signing-key-01"),
+      403,
+      "Invalid Signal",
+    ],
+    [
+      "an upper-case hex Signal",
+      () => signedBy(testNet.settings.signingKeys.kelu, (s) => s.toUpperCase()),
+      403,
+      "Invalid Signal",
+    ],
     ["no Apikey", () => ({ headers: { Apikey: null } }), 403, "Missing Apikey"],
     ["a wrong Apikey", () => ({ headers: { Apikey: "lnt_abc123_LocalnetKey0_Test008" } }), 403, "Invalid Apikey"],
     ["no appVersion", () => ({ headers: { appVersion: null } }), 400, "Missing header appversion"],
     ["a wrong appPlatform", () => ({ headers: { appPlatform: "linux" } }), 400, "Invalid header appplatform"],
-    ["a wrong client identifier", () => ({ headers: { "kelu-ai-network": "000000000000000000" } }), 400, "Invalid header kelu-ai-network"],
-    ["a text/plain body", () => ({ headers: { "Content-Type": "text/plain" } }), 400, "Content-Type must be application/json"],
+    [
+      "a wrong client identifier",
+      () => ({ headers: { "kelu-ai-network": "000000000000000000" } }),
+      400,
+      "Invalid header kelu-ai-network",
+    ],
+    [
+      "a text/plain body",
+      () => ({ headers: { "Content-Type": "text/plain" } }),
+      400,
+      "Content-Type must be application/json",
+    ],
     ["a body without the signed fields", () => ({ rawBody: "{}" }), 400, "request_id is missing or malformed"],
     ["a body that is a list", () => ({ rawBody: "[]" }), 400, "Body must be a JSON object"],
-    ["a request id in upper case", () => withBody((b) => b.replace(/"request_id":"[^"]+"/, (m) => m.toUpperCase())), 400, "request_id is missing or malformed"],
-    ["timeZoneMiniSeconds as a text", () => withBody((b) => b.replace(/"timeZoneMiniSeconds":(\d+)/, '"timeZoneMiniSeconds":"$1"')), 400, "timeZoneMiniSeconds is missing or malformed"],
-    ["a time zone offset with a sign", () => withBody((b) => b.replace('"07:00"', '"+07:00"')), 400, "timeZoneOffset is missing or malformed"],
+    [
+      "a request id in upper case",
+      () => withBody((b) => b.replace(/"request_id":"[^"]+"/, (m) => m.toUpperCase())),
+      400,
+      "request_id is missing or malformed",
+    ],
+    [
+      "timeZoneMiniSeconds as a text",
+      () => withBody((b) => b.replace(/"timeZoneMiniSeconds":(\d+)/, '"timeZoneMiniSeconds":"$1"')),
+      400,
+      "timeZoneMiniSeconds is missing or malformed",
+    ],
+    [
+      "a time zone offset with a sign",
+      () => withBody((b) => b.replace('"07:00"', '"+07:00"')),
+      400,
+      "timeZoneOffset is missing or malformed",
+    ],
   ];
   for (const [what, call, status, message] of cases) {
     it(`answers ${status} "${message}" to ${what}`, async () => {
@@ -95,7 +135,11 @@ describe("backend: requests a real backend turns down", () => {
     const paths = ["/v2/api/member/info", "/v2/api/member/balance", "/api/v3/ai/start-job", "/api/v5/ql-node/history"];
     for (const path of paths) {
       const fields = path === "/api/v3/ai/start-job" ? { auto: true } : {};
-      for (const [token_, status] of [[undefined, 401], ["lnt-at-never-issued", 401], [token, 200]] as const) {
+      for (const [token_, status] of [
+        [undefined, 401],
+        ["lnt-at-never-issued", 401],
+        [token, 200],
+      ] as const) {
         const reply = await postBackend(testNet, path, { fields, ...(token_ === undefined ? {} : { token: token_ }) });
         assert.equal(reply.status, status, `${path} with ${token_ ?? "no token"}`);
       }
@@ -138,10 +182,22 @@ describe("backend: CORS for the page's origin", () => {
     assert.equal(reply.status, 204);
     assert.equal(reply.headers["access-control-allow-origin"], "kelu-app://localhost");
     const allowed = String(reply.headers["access-control-allow-headers"]).toLowerCase().split(", ");
-    for (const name of ["authorization", "signal", "apikey", "account-service-name", "appplatform", "appversionnumber", "kelu-ai-network", "appversion", "content-type"]) {
+    for (const name of [
+      "authorization",
+      "signal",
+      "apikey",
+      "account-service-name",
+      "appplatform",
+      "appversionnumber",
+      "kelu-ai-network",
+      "appversion",
+      "content-type",
+    ]) {
       assert.ok(allowed.includes(name), name);
     }
-    const answer = await postBackend(testNet, "/v2/api/init/app-config", { headers: { Origin: "kelu-app://localhost" } });
+    const answer = await postBackend(testNet, "/v2/api/init/app-config", {
+      headers: { Origin: "kelu-app://localhost" },
+    });
     assert.equal(answer.headers["access-control-allow-origin"], "kelu-app://localhost");
   });
 });
@@ -160,7 +216,9 @@ describe("backend: result upload", () => {
 
     const record = await lastRecord();
     assert.equal(record.body, null);
-    assert.deepEqual(record.form.files, [{ field: "file", name: "job1-out.png", type: "image/png", size: bytes.length }]);
+    assert.deepEqual(record.form.files, [
+      { field: "file", name: "job1-out.png", type: "image/png", size: bytes.length },
+    ]);
     assert.equal(record.form.fields.lang, "en-US");
   });
 

@@ -24,8 +24,14 @@ const memberInfo = () => postBackend(testNet, "/v2/api/member/info", { token });
 
 describe("faults: HTTP endpoints", () => {
   const statusCases: [fault: Record<string, unknown>, body: Record<string, unknown>][] = [
-    [{ status: 503, detail: "Maintenance" }, { status: 503, detail: "Maintenance" }],
-    [{ status: 404, message: "Member gone" }, { status: 404, message: "Member gone" }],
+    [
+      { status: 503, detail: "Maintenance" },
+      { status: 503, detail: "Maintenance" },
+    ],
+    [
+      { status: 404, message: "Member gone" },
+      { status: 404, message: "Member gone" },
+    ],
     [{ status: 429 }, { status: 429 }],
   ];
   for (const [fault, body] of statusCases) {
@@ -35,7 +41,11 @@ describe("faults: HTTP endpoints", () => {
       assert.equal(reply.status, fault.status);
       assert.deepEqual(reply.json(), body);
       const { records } = (await testNet.control("GET", "records")).json();
-      assert.deepEqual(records.at(-1).verdict, { accepted: false, status: fault.status, reason: `fault: status ${fault.status}` });
+      assert.deepEqual(records.at(-1).verdict, {
+        accepted: false,
+        status: fault.status,
+        reason: `fault: status ${fault.status}`,
+      });
     });
   }
 
@@ -68,7 +78,12 @@ describe("faults: HTTP endpoints", () => {
   });
 
   it("turns down a fault it cannot apply", async () => {
-    for (const fault of [{ status: 503 }, { endpoint: "/x", status: 99 }, { endpoint: "/x", detail: "only" }, { endpoint: "/x", delay_ms: -1 }]) {
+    for (const fault of [
+      { status: 503 },
+      { endpoint: "/x", status: 99 },
+      { endpoint: "/x", detail: "only" },
+      { endpoint: "/x", delay_ms: -1 },
+    ]) {
       assert.equal((await testNet.control("POST", "faults", fault)).status, 400, JSON.stringify(fault));
     }
   });

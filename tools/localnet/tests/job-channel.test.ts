@@ -29,7 +29,14 @@ describe("job channel: connection", () => {
 
   const refused: [what: string, auth: (good: Record<string, unknown>) => Record<string, unknown>][] = [
     ["a wrong password", (good) => ({ ...good, password: "Job0LocalnetTest0021" })],
-    ["the QR server's account", (good) => ({ ...good, username: testNet.settings.appSocket.username, password: testNet.settings.appSocket.password })],
+    [
+      "the QR server's account",
+      (good) => ({
+        ...good,
+        username: testNet.settings.appSocket.username,
+        password: testNet.settings.appSocket.password,
+      }),
+    ],
     ["another service name", (good) => ({ ...good, service: "PLIMSO-FLUTTER-APP-DEV" })],
     ["a device token that is a number", (good) => ({ ...good, deviceToken: 7 })],
     ["no auth record", () => ({})],
@@ -43,7 +50,10 @@ describe("job channel: connection", () => {
     });
   }
 
-  for (const [name, value] of [["my-platform", "linux"], ["app-version", undefined]] as const) {
+  for (const [name, value] of [
+    ["my-platform", "linux"],
+    ["app-version", undefined],
+  ] as const) {
     it(`refuses the long-polling handshake with ${value === undefined ? `no ${name}` : `${name} ${value}`}`, async () => {
       const headers: Record<string, string> = { ...JOB_HEADERS };
       if (value === undefined) delete headers[name];
@@ -66,13 +76,19 @@ describe("job channel: events", () => {
     const socket = jobSocket(testNet);
     await next(socket, "connect");
     const arriving = next(socket, "new_order");
-    const pushed = (await testNet.control("POST", "orders", { order: { reward: 2.25, dockerConfig: { env: ["MODE=result"] } } })).json();
+    const pushed = (
+      await testNet.control("POST", "orders", { order: { reward: 2.25, dockerConfig: { env: ["MODE=result"] } } })
+    ).json();
     assert.equal(pushed.delivered, 1);
     const [order] = (await arriving) as [any];
     assert.deepEqual(order, pushed.order);
     assert.equal(order.reward, 2.25);
-    assert.deepEqual(order.dockerConfig, { image: "127.0.0.1:5000/kelu-test/object-detection:v1", env: ["MODE=result"] });
-    for (const field of ["id", "orderId", "payload", "title", "icon"]) assert.equal(typeof order[field], "string", field);
+    assert.deepEqual(order.dockerConfig, {
+      image: "127.0.0.1:5000/kelu-test/object-detection:v1",
+      env: ["MODE=result"],
+    });
+    for (const field of ["id", "orderId", "payload", "title", "icon"])
+      assert.equal(typeof order[field], "string", field);
 
     const arrivingText = next(socket, "new_order");
     const asText = (await testNet.control("POST", "orders", { as_text: true })).json();

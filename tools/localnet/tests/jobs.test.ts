@@ -31,19 +31,32 @@ describe("jobs: polling source and completion", () => {
     await postBackend(testNet, "/api/v3/ai/start-job", { fields: { auto: true }, token });
     const before = (await state()).member.balance;
 
-    const done = await postBackend(testNet, "/api/v3/ai/complete-job", { fields: { id: order.id, payload: { label: "cat" } }, token });
+    const done = await postBackend(testNet, "/api/v3/ai/complete-job", {
+      fields: { id: order.id, payload: { label: "cat" } },
+      token,
+    });
     assert.equal(done.status, 200);
     assert.deepEqual(done.json().data, { reward: 1.75 });
     const after = await state();
     assert.equal(after.member.balance, before + 1.75);
     assert.deepEqual(
       { ...after.completedJobs.at(-1), completedAt: undefined },
-      { id: order.id, image: order.dockerConfig.image, reward: 1.75, form: "inline", output: { label: "cat" }, completedAt: undefined },
+      {
+        id: order.id,
+        image: order.dockerConfig.image,
+        reward: 1.75,
+        form: "inline",
+        output: { label: "cat" },
+        completedAt: undefined,
+      },
     );
     const balance = await postBackend(testNet, "/v2/api/member/balance", { token });
     assert.equal(balance.json().data.profileView.allKelu, after.member.balance);
 
-    const again = await postBackend(testNet, "/api/v3/ai/complete-job", { fields: { id: order.id, payload: "x" }, token });
+    const again = await postBackend(testNet, "/api/v3/ai/complete-job", {
+      fields: { id: order.id, payload: "x" },
+      token,
+    });
     assert.equal(again.status, 409);
     assert.equal(again.json().message, "Job already completed");
     assert.equal((await state()).member.balance, after.member.balance);
@@ -52,20 +65,32 @@ describe("jobs: polling source and completion", () => {
   it("credits a result file by the order's payload, with the uploaded file's url", async () => {
     const order = (await testNet.control("POST", "poll-orders", { order: { reward: 0.5 } })).json().order;
     await postBackend(testNet, "/api/v3/ai/start-job", { fields: { auto: true }, token });
-    const upload = await uploadResult(testNet, token, new Blob(["{}"], { type: "application/json" }), `${order.id}-out.json`);
+    const upload = await uploadResult(
+      testNet,
+      token,
+      new Blob(["{}"], { type: "application/json" }),
+      `${order.id}-out.json`,
+    );
     const { url } = upload.json().data;
 
-    const done = await postBackend(testNet, "/api/v6/prompt-app/complete-job", { fields: { payload: order.payload, resultUrl: url }, token });
+    const done = await postBackend(testNet, "/api/v6/prompt-app/complete-job", {
+      fields: { payload: order.payload, resultUrl: url },
+      token,
+    });
     assert.equal(done.status, 200);
     assert.deepEqual(done.json().data, { item: { reward: 0.5 } });
     const job = (await state()).completedJobs.at(-1);
     assert.equal(job.form, "result-file");
     assert.equal(job.resultUrl, url);
 
-    const history = (await postBackend(testNet, "/api/v5/history/training", { fields: { type: "ALL" }, token })).json().data;
+    const history = (await postBackend(testNet, "/api/v5/history/training", { fields: { type: "ALL" }, token })).json()
+      .data;
     assert.equal(history.histories[0].id, order.id);
     assert.equal(history.histories[0].type, "OBJECT_DETECTION");
-    assert.deepEqual(history.types.map((type: any) => type.key), ["OBJECT_DETECTION"]);
+    assert.deepEqual(
+      history.types.map((type: any) => type.key),
+      ["OBJECT_DETECTION"],
+    );
   });
 
   it("answers 404 to a completion of a job it never handed out", async () => {
@@ -83,7 +108,8 @@ describe("jobs: polling source and completion", () => {
 describe("QR login", () => {
   it("sends login_qr_response to the socket of the device that asked for the code", async () => {
     const device = (await postBackend(testNet, "/v2/api/init/register-device")).json().data.device;
-    const code = (await postBackend(testNet, "/v2/api/init/get-qr", { fields: { device } })).json().data.data.deviceQRCode;
+    const code = (await postBackend(testNet, "/v2/api/init/get-qr", { fields: { device } })).json().data.data
+      .deviceQRCode;
     const mine = connect(testNet.net.urls.appSocket, { auth: appAuth(testNet, device) });
     const other = connect(testNet.net.urls.appSocket, { auth: appAuth(testNet, null) });
     await Promise.all([next(mine, "connect"), next(other, "connect")]);

@@ -21,10 +21,21 @@ describe("update host", () => {
   it("serves the manifest and package it was given", async () => {
     const bytes = Buffer.from([0, 1, 2, 250, 251, 252]);
     const { package_url: packageUrl } = (
-      await testNet.control("POST", "update", { package_base64: bytes.toString("base64"), package_name: "kelu-ai_0.3.0.tar.gz" })
+      await testNet.control("POST", "update", {
+        package_base64: bytes.toString("base64"),
+        package_name: "kelu-ai_0.3.0.tar.gz",
+      })
     ).json();
-    assert.equal(packageUrl, `${testNet.net.urls.update}/kelu-desktop/production/windows/packages/kelu-ai_0.3.0.tar.gz`);
-    const manifest = { version: "0.3.0", notes: "\nFixes\n", pub_date: "2026-01-01T00:00:00Z", platforms: { "linux-x86_64": { url: packageUrl, signature: "c2ln" } } };
+    assert.equal(
+      packageUrl,
+      `${testNet.net.urls.update}/kelu-desktop/production/windows/packages/kelu-ai_0.3.0.tar.gz`,
+    );
+    const manifest = {
+      version: "0.3.0",
+      notes: "\nFixes\n",
+      pub_date: "2026-01-01T00:00:00Z",
+      platforms: { "linux-x86_64": { url: packageUrl, signature: "c2ln" } },
+    };
     const set = (await testNet.control("POST", "update", { manifest })).json();
     assert.equal(set.manifest_url, testNet.net.urls.update + MANIFEST_PATH);
 
@@ -32,6 +43,9 @@ describe("update host", () => {
     const download = await request(packageUrl);
     assert.equal(download.status, 200);
     assert.deepEqual(download.body, bytes);
-    assert.equal((await request(`${testNet.net.urls.update}/kelu-desktop/production/windows/packages/other.tar.gz`)).status, 404);
+    assert.equal(
+      (await request(`${testNet.net.urls.update}/kelu-desktop/production/windows/packages/other.tar.gz`)).status,
+      404,
+    );
   });
 });

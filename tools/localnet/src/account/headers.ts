@@ -4,7 +4,6 @@ import type { HeaderRule } from "../http/header-rules.ts";
 import type { Settings } from "../settings.ts";
 import { ACCOUNT_SERVICE_NAME, APP_PLATFORM } from "../wire.ts";
 
-
 /** The login's eight headers in their order; "Signal" is checked against the body by the login itself. */
 export function loginHeaders(settings: Settings): HeaderRule[] {
   return [
@@ -26,9 +25,16 @@ export function logoutHeaders(): HeaderRule[] {
   ];
 }
 
-const ACCOUNT_HEADER_NAMES = new Set(
-  ["signal", "servicename", "appplatform", "appversion", "appbuildnumber", "content-type", "appversionnumber", "kelu-ai-network"],
-);
+const ACCOUNT_HEADER_NAMES = new Set([
+  "signal",
+  "servicename",
+  "appplatform",
+  "appversion",
+  "appbuildnumber",
+  "content-type",
+  "appversionnumber",
+  "kelu-ai-network",
+]);
 
 /** The problem with the request's account headers, or undefined when they are exactly `expected`. */
 export function accountHeaderProblem(req: IncomingMessage, expected: HeaderRule[]): string | undefined {

@@ -14,7 +14,13 @@ export function jobEndpoints(state: NetworkState, baseUrl: () => string): Endpoi
     if (order.completed) throw refuse(409, "Job already completed");
     order.completed = true;
     const reward = order.reward ?? 0;
-    state.member.credit({ id: order.id, image: order.image ?? "", reward, completedAt: new Date().toISOString(), ...result });
+    state.member.credit({
+      id: order.id,
+      image: order.image ?? "",
+      reward,
+      completedAt: new Date().toISOString(),
+      ...result,
+    });
     return { reward };
   };
   return [

@@ -42,12 +42,16 @@ export function backendListener({ settings, state, recorder, faults, baseUrl }: 
     intercept: answerPreflight,
   });
   return (req, res) => {
-    const file = req.method === "GET" ? state.uploads.atPath(new URL(req.url ?? "/", "http://localnet").pathname) : undefined;
+    const file =
+      req.method === "GET" ? state.uploads.atPath(new URL(req.url ?? "/", "http://localnet").pathname) : undefined;
     if (file === undefined) {
       signed(req, res);
       return;
     }
-    res.writeHead(200, { "Content-Type": file.type || "application/octet-stream", "Content-Length": file.bytes.length });
+    res.writeHead(200, {
+      "Content-Type": file.type || "application/octet-stream",
+      "Content-Length": file.bytes.length,
+    });
     res.end(file.bytes);
   };
 }

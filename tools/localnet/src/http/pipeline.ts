@@ -95,7 +95,11 @@ async function serve(spec: ServiceSpec, req: IncomingMessage, res: ServerRespons
   const fault = spec.faults.take(url.pathname);
   if (fault !== undefined) {
     if (await applyFault(spec, fault, res, extraHeaders)) {
-      recordAs(body, { accepted: false, ...(fault.drop ? {} : { status: fault.status }), reason: describeFault(fault) });
+      recordAs(body, {
+        accepted: false,
+        ...(fault.drop ? {} : { status: fault.status }),
+        reason: describeFault(fault),
+      });
       return;
     }
   }

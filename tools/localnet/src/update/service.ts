@@ -20,17 +20,17 @@ export function packagePath(manifestPath: string, name: string): string {
 
 export function updateListener({ manifestPath, release, recorder, faults }: UpdateDeps): RequestListener {
   const manifest: Route = { method: "GET", handle: () => ({ status: 200, body: release.manifest }) };
-  const download: Route = {
-    method: "GET",
-    handle: () => ({ status: 200, body: release.package!.bytes, contentType: "application/octet-stream" }),
-  };
   return serviceListener({
     name: "update",
     routes: {
       get(path) {
         if (path === manifestPath) return manifest;
         const offered = release.package;
-        return offered !== undefined && path === packagePath(manifestPath, offered.name) ? download : undefined;
+        if (offered === undefined || path !== packagePath(manifestPath, offered.name)) return undefined;
+        return {
+          method: "GET",
+          handle: () => ({ status: 200, body: offered.bytes, contentType: "application/octet-stream" }),
+        };
       },
     },
     recorder,

@@ -27,7 +27,12 @@ export function request(url: string, options: RequestOptions = {}): Promise<Repl
       res.on("error", reject);
       res.on("end", () => {
         const body = Buffer.concat(chunks);
-        resolve({ status: res.statusCode ?? 0, headers: res.headers, body, json: () => JSON.parse(body.toString("utf8")) });
+        resolve({
+          status: res.statusCode ?? 0,
+          headers: res.headers,
+          body,
+          json: () => JSON.parse(body.toString("utf8")),
+        });
       });
     });
     req.end(options.body);

@@ -54,7 +54,13 @@ export function postBackend(testNet: TestNet, path: string, call: BackendCall = 
 }
 
 /** A multipart upload: the file part, then the signed fields as text parts; signed as "{}". */
-export async function uploadResult(testNet: TestNet, token: string, file: Blob, name: string, signedText = "{}"): Promise<Reply> {
+export async function uploadResult(
+  testNet: TestNet,
+  token: string,
+  file: Blob,
+  name: string,
+  signedText = "{}",
+): Promise<Reply> {
   const form = new FormData();
   form.append("file", file, name);
   for (const [key, value] of Object.entries(signedFields())) {
@@ -75,11 +81,21 @@ export async function uploadResult(testNet: TestNet, token: string, file: Blob, 
 }
 
 export function loginBody(identifier: { email: string } | { phone: string }, password: string): string {
-  return JSON.stringify({ password, lang: "en-US", timeRequest: String(Date.now()), request_id: randomUUID(), ...identifier });
+  return JSON.stringify({
+    password,
+    lang: "en-US",
+    timeRequest: String(Date.now()),
+    request_id: randomUUID(),
+    ...identifier,
+  });
 }
 
 /** The login headers in the app's order; `headers` replaces values (null leaves one out), `order` reorders. */
-export function loginHeaders(settings: Settings, body: string, headers: Record<string, string | null> = {}): [string, string][] {
+export function loginHeaders(
+  settings: Settings,
+  body: string,
+  headers: Record<string, string | null> = {},
+): [string, string][] {
   return present({
     Signal: sign(settings.signingKeys.account, body, "base64"),
     servicename: `Service ${ACCOUNT_SERVICE_NAME}`,

@@ -9,7 +9,6 @@ const BODY_LIMIT = 64 * 1024 * 1024;
 export interface Exchange {
   req: IncomingMessage;
   path: string;
-  query: URLSearchParams;
   body: Buffer;
   /** What a route read of a multipart body, for the record. */
   form?: unknown;
@@ -38,7 +37,7 @@ export interface Route {
   handle(exchange: Exchange): Promise<Answer> | Answer;
 }
 
-export interface ServiceSpec {
+export interface ServiceDefinition {
   name: ServiceName;
   /** The route serving a path. */
   routes: { get(path: string): Route | undefined };
@@ -52,22 +51,22 @@ export interface ServiceSpec {
   intercept?(req: IncomingMessage, res: ServerResponse): boolean;
 }
 
-export function serviceListener(spec: ServiceSpec): RequestListener {
+export function serviceListener(service: ServiceDefinition): RequestListener {
   return (req, res) => {
-    serve(spec, req, res).catch((error: unknown) => {
-      if (!res.headersSent) sendJson(res, 500, spec.failureBody(500, { message: String(error) }));
+    serve(service, req, res).catch((error: unknown) => {
+      if (!res.headersSent) sendJson(res, 500, service.failureBody(500, { message: String(error) }));
       else res.destroy();
     });
   };
 }
 
-async function serve(spec: ServiceSpec, req: IncomingMessage, res: ServerResponse): Promise<void> {
+async function serve(service: ServiceDefinition, req: IncomingMessage, res: ServerResponse): Promise<void> {
   const url = new URL(req.url ?? "/", "http://localnet");
   const method = req.method ?? "GET";
   const isMultipart = (req.headers["content-type"] ?? "").startsWith("multipart/");
   const recordAs = (body: Buffer, verdict: Verdict, form?: unknown): void => {
-    spec.recorder.add({
-      service: spec.name,
+    service.recorder.add({
+      service: service.name,
       method,
       path: url.pathname + url.search,
       headers: headerPairs(req.rawHeaders),
@@ -77,24 +76,24 @@ async function serve(spec: ServiceSpec, req: IncomingMessage, res: ServerRespons
     });
   };
 
-  if (spec.intercept?.(req, res)) {
+  if (service.intercept?.(req, res)) {
     recordAs(Buffer.alloc(0), { accepted: true, status: res.statusCode });
     return;
   }
-  const extraHeaders = spec.answerHeaders?.(req) ?? {};
+  const extraHeaders = service.answerHeaders?.(req) ?? {};
   let body: Buffer;
   try {
     body = await readBody(req, BODY_LIMIT);
   } catch (error) {
     if (!(error instanceof BodyTooLarge)) throw error;
-    sendJson(res, 413, spec.failureBody(413, { message: error.message }), { ...extraHeaders, Connection: "close" });
+    sendJson(res, 413, service.failureBody(413, { message: error.message }), { ...extraHeaders, Connection: "close" });
     recordAs(Buffer.alloc(0), { accepted: false, status: 413, reason: error.message });
     return;
   }
 
-  const fault = spec.faults.take(url.pathname);
+  const fault = service.faults.take(url.pathname);
   if (fault !== undefined) {
-    if (await applyFault(spec, fault, res, extraHeaders)) {
+    if (await applyFault(service, fault, res, extraHeaders)) {
       recordAs(body, {
         accepted: false,
         ...(fault.drop ? {} : { status: fault.status }),
@@ -104,17 +103,17 @@ async function serve(spec: ServiceSpec, req: IncomingMessage, res: ServerRespons
     }
   }
 
-  const exchange: Exchange = { req, path: url.pathname, query: url.searchParams, body };
-  const answer = await route(spec, method, exchange);
+  const exchange: Exchange = { req, path: url.pathname, body };
+  const answer = await route(service, method, exchange);
   writeAnswer(res, answer, extraHeaders);
   recordAs(body, answerVerdict(answer), exchange.form);
 }
 
-async function route(spec: ServiceSpec, method: string, exchange: Exchange): Promise<Answer | Refusal> {
-  const found = spec.routes.get(exchange.path);
-  if (found === undefined) return new Refusal(404, "no such path", spec.failureBody(404, { message: "Not Found" }));
+async function route(service: ServiceDefinition, method: string, exchange: Exchange): Promise<Answer | Refusal> {
+  const found = service.routes.get(exchange.path);
+  if (found === undefined) return new Refusal(404, "no such path", service.failureBody(404, { message: "Not Found" }));
   if (found.method !== method) {
-    return new Refusal(405, `${method} is not allowed`, spec.failureBody(405, { message: "Method Not Allowed" }));
+    return new Refusal(405, `${method} is not allowed`, service.failureBody(405, { message: "Method Not Allowed" }));
   }
   try {
     return await found.handle(exchange);
@@ -126,7 +125,7 @@ async function route(spec: ServiceSpec, method: string, exchange: Exchange): Pro
 
 /** Answers per the fault; false when the fault was only a delay and the request is to be served. */
 async function applyFault(
-  spec: ServiceSpec,
+  service: ServiceDefinition,
   fault: Fault,
   res: ServerResponse,
   extraHeaders: Record<string, string>,
@@ -141,7 +140,7 @@ async function applyFault(
     ...(fault.detail === undefined ? {} : { detail: fault.detail }),
     ...(fault.message === undefined ? {} : { message: fault.message }),
   };
-  sendJson(res, fault.status, spec.failureBody(fault.status, text), extraHeaders);
+  sendJson(res, fault.status, service.failureBody(fault.status, text), extraHeaders);
   return true;
 }
 

@@ -8,7 +8,7 @@ import { socketAuthProblem, type SocketAccount } from "./auth.ts";
 
 export type ChannelName = "app-socket" | "job-socket";
 
-export interface ChannelSpec {
+export interface ChannelDefinition {
   name: ChannelName;
   account: SocketAccount;
   recorder: Recorder;
@@ -22,11 +22,11 @@ export interface ChannelSpec {
 /** Refusal text of a CONNECT whose auth record the server does not accept. */
 export const UNAUTHORIZED = "Unauthorized";
 
-export function openChannel(httpServer: HttpServer, spec: ChannelSpec): Server {
+export function openChannel(httpServer: HttpServer, channel: ChannelDefinition): Server {
   const faultOfHandshake = new WeakMap<IncomingMessage, Fault>();
   const record = (req: IncomingMessage, method: string, path: string, body: unknown, verdict: Verdict): void => {
-    spec.recorder.add({
-      service: spec.name,
+    channel.recorder.add({
+      service: channel.name,
       method,
       path,
       headers: headerPairs(req.rawHeaders),
@@ -37,11 +37,11 @@ export function openChannel(httpServer: HttpServer, spec: ChannelSpec): Server {
 
   const io = new Server(httpServer, {
     serveClient: false,
-    cors: { origin: true, allowedHeaders: spec.pollingHeaders },
+    cors: { origin: true, allowedHeaders: channel.pollingHeaders },
     allowRequest(req, callback) {
-      const fault = spec.faults.take(spec.name);
+      const fault = channel.faults.take(channel.name);
       const transport = new URL(req.url ?? "/", "http://localnet").searchParams.get("transport");
-      const problem = transport === "polling" ? spec.pollingProblem?.(req) : undefined;
+      const problem = transport === "polling" ? channel.pollingProblem?.(req) : undefined;
       const verdict: Verdict = fault?.drop
         ? { accepted: false, reason: "fault: connection dropped" }
         : problem !== undefined
@@ -66,7 +66,7 @@ export function openChannel(httpServer: HttpServer, spec: ChannelSpec): Server {
         conclude({ accepted: false, reason: "fault: CONNECT refused" }, fault.refuseConnect);
         return;
       }
-      const problem = socketAuthProblem(auth, spec.account);
+      const problem = socketAuthProblem(auth, channel.account);
       if (problem !== undefined) conclude({ accepted: false, reason: problem }, UNAUTHORIZED);
       else conclude({ accepted: true });
     };

@@ -44,6 +44,9 @@ export class FaultTable {
   }
 }
 
+/** Endpoints that are socket servers rather than HTTP paths. */
+const SOCKET_ENDPOINTS = new Set(["app-socket", "job-socket"]);
+
 export type FaultRequest = { endpoint?: string; clear: true } | { endpoint: string; clear: false; fault: Fault };
 
 /** Reads a control body: {endpoint, status?, detail?, message?, delay_ms?, drop?, refuse_connect?, times?} or {endpoint?, clear: true}. */
@@ -84,6 +87,13 @@ export function parseFaultRequest(body: unknown): FaultRequest | string {
   if (times !== undefined) {
     if (!Number.isInteger(times) || (times as number) < 1) return "times must be a whole number above 0";
     fault.times = times as number;
+  }
+  if (SOCKET_ENDPOINTS.has(endpoint)) {
+    if (fault.status !== undefined) return "a socket server takes refuse_connect, delay_ms or drop, not status";
+  } else if (!endpoint.startsWith("/")) {
+    return "endpoint must be a request path or app-socket or job-socket";
+  } else if (fault.refuseConnect !== undefined) {
+    return "refuse_connect applies to app-socket and job-socket only";
   }
   const acts =
     fault.status !== undefined || fault.delayMs !== undefined || fault.drop || fault.refuseConnect !== undefined;

@@ -36,7 +36,7 @@ export function loadSettings(file: string): Settings {
   return readSettings(root, file);
 }
 
-export function readSettings(root: JsonRecord, file: string): Settings {
+function readSettings(root: JsonRecord, file: string): Settings {
   const text = (record: unknown, key: string, where: string): string => {
     const value = isRecord(record) ? record[key] : undefined;
     if (!isNonEmptyText(value)) throw new SettingsError(`${file}: ${where}${key} is missing or not a text`);

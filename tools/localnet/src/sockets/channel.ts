@@ -20,7 +20,7 @@ export interface ChannelDefinition {
 }
 
 /** Refusal text of a CONNECT whose auth record the server does not accept. */
-export const UNAUTHORIZED = "Unauthorized";
+const UNAUTHORIZED = "Unauthorized";
 
 export function openChannel(httpServer: HttpServer, channel: ChannelDefinition): Server {
   const faultOfHandshake = new WeakMap<IncomingMessage, Fault>();

@@ -17,7 +17,7 @@ const POLLING_HEADERS: HeaderRule[] = [
   ["app-version", (value) => VERSION_TEXT.test(value)],
 ];
 
-export const REGISTER_ERROR = 'register expects the JSON text {"models":[...]}';
+const REGISTER_ERROR = 'register expects the JSON text {"models":[...]}';
 
 export interface JobNode {
   socketId: string;

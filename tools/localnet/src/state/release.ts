@@ -1,7 +1,7 @@
 // What the update host offers: the manifest and, when one was given, the package it points at.
 import type { Json } from "../shape.ts";
 
-export const CURRENT_VERSION = "0.2.1";
+const CURRENT_VERSION = "0.2.1";
 
 export interface ReleasePackage {
   name: string;

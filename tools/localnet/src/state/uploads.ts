@@ -8,7 +8,7 @@ export interface StoredFile {
   bytes: Buffer;
 }
 
-export const FILES_PATH = "/files/";
+const FILES_PATH = "/files/";
 
 export class Uploads {
   private readonly files = new Map<string, StoredFile>();

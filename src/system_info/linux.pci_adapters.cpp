@@ -64,12 +64,10 @@ std::vector<GraphicsAdapter> pci_display_adapters(const std::string& sys_root,
             [](const Found& a, const Found& b) { return a.address < b.address; });
 
   std::vector<GraphicsAdapter> adapters;
-  if (found.empty()) return adapters;
-  const std::string pci_ids = read_text_file(pci_ids_file).value_or("");
   for (const auto& [address, dir] : found) {
     const auto vendor = static_cast<std::uint16_t>(sysfs_number(dir / "vendor").value_or(0));
     const auto device = static_cast<std::uint16_t>(sysfs_number(dir / "device").value_or(0));
-    adapters.push_back({pci_device_name(pci_ids, vendor, device),
+    adapters.push_back({pci_device_name(pci_ids_file, vendor, device),
                         sysfs_number(dir / "mem_info_vram_total").value_or(0),
                         dir.filename().string()});
   }

@@ -1,6 +1,10 @@
 #include "system_info/pci_ids.hpp"
 
 #include <cstdio>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 namespace kelu {
 namespace {
@@ -11,44 +15,65 @@ std::string hex4(std::uint16_t id) {
   return text;
 }
 
-// The rest of the line after `prefix`; empty when the line does not start with it.
-std::string_view name_after(std::string_view line, std::string_view prefix) {
-  if (!line.starts_with(prefix)) return {};
+// The rest of the line after `prefix`; nullopt when the line does not start with it.
+std::optional<std::string> name_after(std::string_view line, std::string_view prefix) {
+  if (!line.starts_with(prefix)) return std::nullopt;
   auto name = line.substr(prefix.size());
   if (name.ends_with('\r')) name.remove_suffix(1);
-  return name;
+  return std::string(name);
+}
+
+// Calls `take` with every line of the file until it answers false.
+template <typename Take>
+void scan_lines(std::FILE* file, Take take) {
+  std::vector<char> chunk(32768);
+  std::string carried;  // the start of a line that continues in the next chunk
+  while (const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), file)) {
+    std::string_view data(chunk.data(), n);
+    for (std::size_t end; (end = data.find('\n')) != std::string_view::npos;
+         data.remove_prefix(end + 1)) {
+      bool more = false;
+      if (carried.empty()) {
+        more = take(data.substr(0, end));
+      } else {
+        carried.append(data.substr(0, end));
+        more = take(std::string_view(carried));
+        carried.clear();
+      }
+      if (!more) return;
+    }
+    carried.append(data);
+  }
+  if (!carried.empty()) take(std::string_view(carried));
 }
 
 }  // namespace
 
 // The database lists each vendor as "vvvv  Name" at the start of a line, followed by its
 // devices as "\tdddd  Name" (and their subsystems, indented twice); comments start with "#".
-std::string pci_device_name(std::string_view pci_ids, std::uint16_t vendor, std::uint16_t device) {
+std::string pci_device_name(const std::string& pci_ids_file, std::uint16_t vendor,
+                            std::uint16_t device) {
   const std::string vendor_prefix = hex4(vendor) + "  ";
   const std::string device_prefix = "\t" + hex4(device) + "  ";
+  std::optional<std::string> vendor_name;
+  std::optional<std::string> device_name;
 
-  std::size_t at = pci_ids.starts_with(vendor_prefix) ? 0 : pci_ids.find("\n" + vendor_prefix);
-  if (at == std::string_view::npos) return "Device " + hex4(vendor) + ":" + hex4(device);
-  if (at != 0) ++at;
-
-  std::string_view vendor_name;
-  bool first = true;
-  while (at < pci_ids.size()) {
-    const std::size_t end = pci_ids.find('\n', at);
-    const auto line = pci_ids.substr(at, end == std::string_view::npos ? end : end - at);
-    at = end == std::string_view::npos ? pci_ids.size() : end + 1;
-    if (first) {
-      vendor_name = name_after(line, vendor_prefix);
-      first = false;
-      continue;
-    }
-    if (line.empty() || line.starts_with('#')) continue;
-    if (!line.starts_with('\t')) break;  // the next vendor
-    if (const auto name = name_after(line, device_prefix); !name.empty()) {
-      return std::string(vendor_name) + " " + std::string(name);
-    }
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(pci_ids_file.c_str(), "rb"),
+                                                             std::fclose);
+  if (file) {
+    scan_lines(file.get(), [&](std::string_view line) {
+      if (!vendor_name) {
+        vendor_name = name_after(line, vendor_prefix);
+        return true;
+      }
+      if (!line.empty() && !line.starts_with('\t') && !line.starts_with('#')) return false;
+      device_name = name_after(line, device_prefix);
+      return !device_name;
+    });
   }
-  return std::string(vendor_name) + " Device " + hex4(device);
+  if (!vendor_name) return "Device " + hex4(vendor) + ":" + hex4(device);
+  if (!device_name) return *vendor_name + " Device " + hex4(device);
+  return *vendor_name + " " + *device_name;
 }
 
 }  // namespace kelu

@@ -8,6 +8,8 @@
 
 namespace kelu {
 
+// Any thread (the registry reader's own rules apply to it).
+
 // Windows: the machine GUID from the registry: "MachineGuid", else "ProductId", from the key
 // "Software\Microsoft\Cryptography", else (only when that key cannot be opened) from
 // "Software\Microsoft\Windows\CurrentVersion"; the text exactly as stored. Fails with
@@ -20,7 +22,7 @@ Result<std::string> device_uuid_from_registry(RegistryReader& registry);
 // UUID. Fails with "Failed to read device identifier: {cause}" when no file holds a machine id.
 Result<std::string> device_uuid_from_machine_id(const std::vector<std::string>& machine_id_files);
 
-// The identifier of the running platform. Any thread.
+// The identifier of the running platform.
 Result<std::string> get_device_uuid();
 
 }  // namespace kelu

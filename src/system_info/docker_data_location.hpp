@@ -7,6 +7,8 @@
 
 namespace kelu {
 
+// Every function here reads only the files it names and may run on any thread.
+
 // What Docker Desktop's settings file under a home folder says about a custom folder for
 // Docker's data (the member "CustomWslDistroDir").
 struct DockerDesktopDataDir {
@@ -44,7 +46,7 @@ std::uint64_t drive_free_bytes(const std::vector<DiskFigures>& disks, std::strin
 std::string engine_data_root(std::string_view home, const std::string& engine_config_file);
 
 // Where Docker keeps its data on this platform, as the probe's disk choice expects it (Windows:
-// the drive text; Linux: the engine's data root). Any thread.
+// the drive text; Linux: the engine's data root).
 std::string docker_data_location(std::string_view home);
 
 }  // namespace kelu

@@ -30,15 +30,15 @@ struct GpuInfo {
 // those queries succeed and is an NVIDIA adapter when its name holds "NVIDIA"; any other keeps
 // its own memory, no load and is not. The first listing in which the library starts sets the
 // process-wide GPU flag to whether it found an NVIDIA adapter. Blocks while the library loads;
-// any thread, one listing at a time.
+// any thread.
 std::vector<GpuInfo> list_gpus(const std::vector<GraphicsAdapter>& adapters,
                                const std::string& nvml_library);
 
 // The list as the page receives it: keys in field order, usage as a float with ".0" when
-// integral.
+// integral. Any thread.
 AnswerValue gpu_list_json(const std::vector<GpuInfo>& gpus);
 
-// The listing of the running platform's adapters.
+// The listing of the running platform's adapters. Any thread.
 std::vector<GpuInfo> get_all_gpu_info();
 
 }  // namespace kelu

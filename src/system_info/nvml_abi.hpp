@@ -1,7 +1,8 @@
 #pragma once
 
 // The few entry points of the NVIDIA management library that the GPU list uses, declared from
-// their documented C interface. Every call returns a status; 0 is success.
+// their documented C interface. Every call returns a status; 0 is success. The library allows
+// calls from any thread between its start and its shutdown.
 namespace kelu::nvml {
 
 using Return = int;

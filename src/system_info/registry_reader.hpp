@@ -34,9 +34,10 @@ class RegistryReader {
 // A value as text: string, expandable (not expanded) and multi-string values are accepted; the
 // UTF-16 data becomes UTF-8 with unpaired surrogates replaced by U+FFFD, trailing NULs are
 // removed and, in a multi-string, the remaining NULs become line feeds. nullopt for other types.
+// Any thread.
 std::optional<std::string> registry_text(const RegistryValue& value);
 
-// The named value of the key as text (see registry_text), or nullopt.
+// The named value of the key as text (see registry_text), or nullopt. On the key's thread.
 std::optional<std::string> read_registry_text(RegistryKey& key, std::string_view name);
 
 }  // namespace kelu

@@ -10,6 +10,9 @@
 
 namespace kelu {
 
+// Registration runs while the table is built; the command body runs on a command runtime
+// worker and serialises with other overviews on the SystemInfo lock.
+
 // Where the overview finds the user's home folder and, from it, Docker's data location.
 struct OverviewPaths {
   std::function<Result<std::string>()> home_folder;

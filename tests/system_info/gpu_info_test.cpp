@@ -262,7 +262,7 @@ TEST_F(PciAdaptersTest, DisplayDevicesInAddressOrderWithTheirNames) {
   EXPECT_TRUE(pci_display_adapters((root / "none").string(), (root / "pci.ids").string()).empty());
 }
 
-TEST(GpuInfoCommandTest, ListsThisMachineOffTheCallersThread) {
+TEST(GpuInfoCommandTest, ListsThisMachinesDisplayAdapters) {
   CommandTable table;
   add_system_info_commands(table);
   CommandRuntime runtime;

@@ -5,6 +5,7 @@
 
 #include "config.hpp"
 #include "security/sign_data.hpp"
+#include "system_info/system_info_commands.hpp"
 
 namespace kelu {
 namespace {
@@ -84,6 +85,7 @@ CommandTable application_commands(const Settings& settings) {
   CommandTable table;
   table.add("load_env_config", SyncCommand(load_env_config_command));
   table.add("generate_signature", generate_signature_command(settings.signing_keys));
+  add_system_info_commands(table);
   return table;
 }
 

@@ -3,6 +3,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 
+#include "api/account_commands.hpp"
 #include "config.hpp"
 #include "security/sign_data.hpp"
 
@@ -84,6 +85,7 @@ CommandTable application_commands(const Settings& settings) {
   CommandTable table;
   table.add("load_env_config", SyncCommand(load_env_config_command));
   table.add("generate_signature", generate_signature_command(settings.signing_keys));
+  add_account_commands(table, settings);
   return table;
 }
 

@@ -345,20 +345,13 @@ class ResponseReader {
       eof_fault("a string");
       return std::nullopt;
     }
-    char32_t value = 0;
-    for (int i = 0; i < 4; ++i, ++pos_) {
-      const char c = peek();
-      value <<= 4;
-      if (c >= '0' && c <= '9') {
-        value |= static_cast<char32_t>(c - '0');
-      } else if (c >= 'a' && c <= 'f') {
-        value |= static_cast<char32_t>(c - 'a' + 10);
-      } else if (c >= 'A' && c <= 'F') {
-        value |= static_cast<char32_t>(c - 'A' + 10);
-      } else {
-        fault("invalid escape");
-        return std::nullopt;
-      }
+    unsigned value = 0;
+    const char* digits = s_.data() + pos_;
+    const auto [end, ec] = std::from_chars(digits, digits + 4, value, 16);
+    pos_ += static_cast<std::size_t>(end - digits);
+    if (ec != std::errc() || end != digits + 4) {
+      fault("invalid escape");
+      return std::nullopt;
     }
     return value;
   }

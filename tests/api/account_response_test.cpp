@@ -95,6 +95,7 @@ TEST(AccountResponseTest, FaultsNameWhatAndWhere) {
       {R"({"status":200,"x":01})", "expected `,` or `}` at line 1 column 20"},
       {R"({"status":200,"x":1.})", "invalid number at line 1 column 21"},
       {R"({"status":200,"x":"a\qb"})", "invalid escape at line 1 column 22"},
+      {R"({"status":200,"x":"\u12g4"})", "invalid escape at line 1 column 24"},
       {R"({"status":200,"x":"\ud800"})", "lone surrogate in hex escape at line 1 column 26"},
       {"{\"status\":200,\"x\":\"a\tb\"}",
        "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 21"},

@@ -7,6 +7,7 @@ namespace kelu::testing {
 // A self-signed certificate for 127.0.0.1 and localhost, made at construction (an EC P-256
 // key, valid for an hour) and written as PEM files into a fresh folder that the destructor
 // removes. It is its own certificate authority: a client that trusts its file accepts it.
+// Any thread.
 class TestCertificate {
  public:
   TestCertificate();

@@ -269,6 +269,45 @@ TEST_F(AccountClientTest, TlsTrustsOnlyWhatItIsGiven) {
   EXPECT_EQ(server.requests()[0], expected_login_request(server.origin(), settings, "{}"));
 }
 
+// Sets an environment variable for the life of the object, then restores it.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnvironment() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST_F(AccountClientTest, AProxysTunnelAnswerIsNotTheResponse) {
+  testing::TestCertificate certificate;
+  LoopbackHttpServer server([](const std::string&) { return reply(200, "{}"); }, &certificate);
+  // Opens the tunnel, then carries nothing through it.
+  LoopbackHttpServer proxy([](const std::string&) {
+    return HttpReply{"HTTP/1.1 200 Connection established\r\n\r\n", true};
+  });
+  const ScopedEnvironment https_proxy("https_proxy", proxy.origin());
+  client.ca_file = certificate.certificate_file();
+  client.bounds.logout_total = 1s;
+  const auto result = logout(server.origin());
+  ASSERT_FALSE(result.ok());
+  EXPECT_TRUE(result.error().starts_with("Failed to send request: error sending request"))
+      << result.error();
+  ASSERT_EQ(proxy.requests().size(), 1u);
+  EXPECT_TRUE(proxy.requests()[0].starts_with("CONNECT 127.0.0.1:")) << proxy.requests()[0];
+  EXPECT_TRUE(server.requests().empty());
+}
+
 TEST_F(AccountClientTest, ConcurrentLoginsHaveTheirOwnConnectionsAndAnswers) {
   std::mutex mutex;
   std::condition_variable both_arrived;

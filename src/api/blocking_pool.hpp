@@ -42,7 +42,8 @@ class BlockingPool : public boost::asio::execution_context::service {
 template <typename Value>
 boost::asio::awaitable<Value> unwrap_blocking_result(
     boost::asio::awaitable<std::optional<Value>> pending) {
-  co_return std::move(*co_await std::move(pending));
+  std::optional<Value> value = co_await std::move(pending);
+  co_return std::move(*value);
 }
 
 // Runs `work(stopping)` on the blocking pool of `executor`'s io_context and completes on

@@ -3,6 +3,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 
+#include "api/account_commands.hpp"
 #include "config.hpp"
 #include "security/sign_data.hpp"
 #include "system_info/system_info_commands.hpp"
@@ -86,6 +87,7 @@ CommandTable application_commands(const Settings& settings) {
   table.add("load_env_config", SyncCommand(load_env_config_command));
   table.add("generate_signature", generate_signature_command(settings.signing_keys));
   add_system_info_commands(table);
+  add_account_commands(table, settings);
   return table;
 }
 

@@ -2,12 +2,13 @@
 import { spawn, type ChildProcess } from "node:child_process";
 import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
 import type { EnvConfig } from "../../core/env-config.ts";
 
-const REPO = fileURLToPath(new URL("../../../", import.meta.url));
+// Plain paths: under jsdom the global URL is not the one node:url expects.
+const REPO = join(dirname(fileURLToPath(import.meta.url)), "../../..");
 const RUN = join(REPO, "tools/localnet/run");
 const REPO_SETTINGS = join(REPO, "settings/localnet.json");
 const STARTUP_LIMIT_MS = 20_000;
@@ -103,9 +104,15 @@ export class Localnet {
     return (await answer.json()) as T;
   }
 
-  async records(service?: string): Promise<RecordEntry[]> {
-    const { records } = await this.control<{ records: RecordEntry[] }>("GET", "records");
+  /** What the stand-in received after record `since`, of one service or of all. */
+  async records(since = 0, service?: string): Promise<RecordEntry[]> {
+    const { records } = await this.control<{ records: RecordEntry[] }>("GET", `records?since=${since}`);
     return service === undefined ? records : records.filter((entry) => entry.service === service);
+  }
+
+  /** The sequence number of the last record, to read only what follows. */
+  async mark(): Promise<number> {
+    return (await this.records()).at(-1)?.seq ?? 0;
   }
 
   /** A member session token of this network. */
@@ -121,9 +128,8 @@ export class Localnet {
     await exited;
   }
 
-  /** Starts the stand-in again on the same addresses, with a new, empty state. */
-  async restart(): Promise<void> {
-    await this.stop();
+  /** Starts a stopped stand-in again on the same addresses, with a new, empty state. */
+  async startAgain(): Promise<void> {
     this.process = (await launch(this.settings)).child;
   }
 }

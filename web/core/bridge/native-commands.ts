@@ -1,7 +1,14 @@
 // Typed wrappers of the application's native commands. Each passes a command's rejection on
 // unchanged (except `docker.getListImages`) and adds no time-out and no retry.
 import { invoke } from "./ipc.ts";
-import type { GpuInfo, ImageSummary, LoginAnswer, RegistryImage, SignatureService, SystemOverview } from "./native-types.ts";
+import type {
+  GpuInfo,
+  ImageSummary,
+  LoginAnswer,
+  RegistryImage,
+  SignatureService,
+  SystemOverview,
+} from "./native-types.ts";
 
 const docker = {
   ping: () => invoke<null>("docker_ping"),
@@ -63,4 +70,3 @@ export const nativeCommands = {
 
   logoutAccount: () => invoke<null>("logout_account"),
 };
-

@@ -36,7 +36,9 @@ export async function prepareApp(calls: PrepareCalls): Promise<void> {
   let device = storedDevice;
   if (!device) {
     device = (await calls.registerDevice()).device;
-    if (typeof device !== "string" || device === "") throw new Error("The device registration answered no device token");
+    if (typeof device !== "string" || device === "") {
+      throw new Error("The device registration answered no device token");
+    }
     await secureStore.insertRecord("device", device);
   }
   store.setDevice(device);

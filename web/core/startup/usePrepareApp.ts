@@ -22,7 +22,11 @@ export function usePrepareApp() {
     if (started.current) return undefined;
     started.current = true;
     try {
-      await prepareApp({ registerDevice: () => registerDevice(), getAppConfig: () => getAppConfig(), getMemberInfo: () => getMemberInfo() });
+      await prepareApp({
+        registerDevice: () => registerDevice(),
+        getAppConfig: () => getAppConfig(),
+        getMemberInfo: () => getMemberInfo(),
+      });
       setHasError(false);
       setIsLoading(false);
       return true;

@@ -27,6 +27,10 @@ export class RootErrorBoundary extends Component<{ children: ReactNode }, State>
 
   override render(): ReactNode {
     const { failure } = this.state;
-    return failure === null ? this.props.children : <ErrorFallback error={failure.error} resetErrorBoundary={this.reset} />;
+    return failure === null ? (
+      this.props.children
+    ) : (
+      <ErrorFallback error={failure.error} resetErrorBoundary={this.reset} />
+    );
   }
 }

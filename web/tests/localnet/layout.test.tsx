@@ -39,7 +39,9 @@ describe("Layout against the stand-in network", () => {
   it("first launch: shows the window behind the splash, focuses it 100 ms later, registers and lands on the login page", async () => {
     const shim = await prepareNetworkPage(net);
     startPage();
-    await vi.waitFor(() => expect(document.querySelector('[data-testid="loading-page"] img[alt="logo"]')).not.toBeNull());
+    await vi.waitFor(() =>
+      expect(document.querySelector('[data-testid="loading-page"] img[alt="logo"]')).not.toBeNull(),
+    );
     await landsOn("/login/qr");
     expect(document.querySelector('[data-testid="loading-page"]')).toBeNull();
 

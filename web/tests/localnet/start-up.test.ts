@@ -67,7 +67,9 @@ describe("the preparation against the stand-in network", () => {
     expect(useAppStore.getState()).toMatchObject({ device, accessToken: null, memberInfo: null, appVersion: "0.2.1" });
     expect(JSON.parse(sent[0]!.body!)).not.toHaveProperty("device");
     expect(JSON.parse(sent[1]!.body!).device).toBe(device);
-    expect(JSON.parse(sent[1]!.body!).client_info.identifierForVendor).toBe(useAppStore.getState().deviceInfo!.identifierForVendor);
+    expect(JSON.parse(sent[1]!.body!).client_info.identifierForVendor).toBe(
+      useAppStore.getState().deviceInfo!.identifierForVendor,
+    );
     expect(useAppStore.getState().appConfig).toHaveProperty("aboutUsWebviewUrl");
   });
 
@@ -97,7 +99,10 @@ describe("the preparation against the stand-in network", () => {
     await net.control("POST", "faults", { endpoint: "/v2/api/init/app-config", status: 500, times: 1 });
     await expect(prepareApp(calls)).rejects.toMatchObject({ response: { status: 500 } });
     expect(shim.secureRecords.get("device")).toBeTruthy();
-    expect(console.error).toHaveBeenCalledWith("Error", expect.stringMatching(/^Remote message: |^Internal Server Error$/));
+    expect(console.error).toHaveBeenCalledWith(
+      "Error",
+      expect.stringMatching(/^Remote message: |^Internal Server Error$/),
+    );
   });
 });
 
@@ -118,7 +123,9 @@ describe("the request client against the stand-in network", () => {
   it("fails a request that gets no answer in time as unavailable", async () => {
     await prepareNetworkPage(net);
     await net.control("POST", "faults", { endpoint: "/v2/api/init/app-config", delay_ms: 3000, times: 1 });
-    const failure = await requestClient.post("/v2/api/init/app-config", {}, { timeout: 300 }).catch((error: unknown) => error);
+    const failure = await requestClient
+      .post("/v2/api/init/app-config", {}, { timeout: 300 })
+      .catch((error: unknown) => error);
     expect(getErrorMessage(failure)).toBe("Service Unavailable");
   });
 

@@ -6,4 +6,3 @@ import type { BridgeShim } from "./bridge-shim.ts";
 export function prepareNetworkPage(net: Localnet, secureRecords: Record<string, string> = {}): Promise<BridgeShim> {
   return preparePage({ config: net.envConfig, signingKey: net.signingKey, secureRecords });
 }
-

@@ -13,10 +13,18 @@ describe("keepBreadcrumb", () => {
     ["console error", { category: "console", level: "error", message: "Error Not Found" }, true],
     ["console warning", { category: "console", level: "warning", message: "w" }, false],
     ["console log", { category: "console", level: "log", message: "[WS] Connecting to" }, false],
-    ["request to the analytics host", { category: "fetch", data: { url: `${ANALYTICS_COLLECT_ORIGIN}/g/collect?v=2` } }, false],
+    [
+      "request to the analytics host",
+      { category: "fetch", data: { url: `${ANALYTICS_COLLECT_ORIGIN}/g/collect?v=2` } },
+      false,
+    ],
     ["xhr to the analytics host", { category: "xhr", data: { url: `${ANALYTICS_COLLECT_ORIGIN}/g/collect` } }, false],
     ["request to the backend", { category: "xhr", data: { url: "https://backend.test/v2/api/member/info" } }, true],
-    ["analytics host named later in the address", { category: "fetch", data: { url: `https://x.test/?r=${ANALYTICS_COLLECT_ORIGIN}` } }, true],
+    [
+      "analytics host named later in the address",
+      { category: "fetch", data: { url: `https://x.test/?r=${ANALYTICS_COLLECT_ORIGIN}` } },
+      true,
+    ],
     ["navigation", { category: "navigation", data: { from: "/", to: "/login/qr" } }, true],
     ["ui click", { category: "ui.click", message: "button" }, true],
   ])("%s", (_name, breadcrumb, kept) => {
@@ -60,7 +68,9 @@ describe("RootErrorBoundary", () => {
     expect(report!.tags).toMatchObject({ component: "AppErrorBoundary", environment: "production" });
     expect(report!.extra?.componentStack).toContain("Broken");
     expect(report!.extra?.additionalContext).toMatchObject({ currentPath: "/main/train-ai" });
-    expect(report!.breadcrumbs).toContainEqual(expect.objectContaining({ category: "ui", message: "ErrorBoundary triggered", level: "error" }));
+    expect(report!.breadcrumbs).toContainEqual(
+      expect.objectContaining({ category: "ui", message: "ErrorBoundary triggered", level: "error" }),
+    );
 
     element.querySelector("button")!.click();
     await vi.waitFor(() => expect(shim.callsOf("plugin:process|restart")).toHaveLength(1));

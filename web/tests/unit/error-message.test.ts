@@ -23,10 +23,30 @@ class JobConsumerError extends Error {
 
 describe("getErrorMessage", () => {
   it.each<[string, unknown, boolean, string]>([
-    ["account service unreachable", "Failed to send request: error sending request for url", true, "Service Unavailable"],
-    ["login address in the text", "error trying to connect: https://h/v2/api/account/login", true, "Service Unavailable"],
-    ["any other command text", "Docker is not running: connection refused", true, "Docker is not running: connection refused"],
-    ["no answer to a sent request", new AxiosError("Network Error", "ERR_NETWORK", undefined, {}), true, "Service Unavailable"],
+    [
+      "account service unreachable",
+      "Failed to send request: error sending request for url",
+      true,
+      "Service Unavailable",
+    ],
+    [
+      "login address in the text",
+      "error trying to connect: https://h/v2/api/account/login",
+      true,
+      "Service Unavailable",
+    ],
+    [
+      "any other command text",
+      "Docker is not running: connection refused",
+      true,
+      "Docker is not running: connection refused",
+    ],
+    [
+      "no answer to a sent request",
+      new AxiosError("Network Error", "ERR_NETWORK", undefined, {}),
+      true,
+      "Service Unavailable",
+    ],
     ["no request sent", new AxiosError("Network Error", "ERR_NETWORK"), true, "No internet connection"],
     ["remote message", answered(404, { message: "No such node" }), true, "Remote message: No such node"],
     ["message for the login form", answered(404, { message: "No such node" }), false, "No such node"],
@@ -36,7 +56,12 @@ describe("getErrorMessage", () => {
     ["text body", answered(502, "<html>bad gateway</html>"), true, "Bad Gateway"],
     ["status without a text", answered(404, {}), true, "Not Found"],
     ["status outside the table", answered(429, {}), true, "Unknown error"],
-    ["job failure", new JobConsumerError("Upload failed", "UPLOAD_FAILED"), true, "Upload failed (Code: UPLOAD_FAILED)"],
+    [
+      "job failure",
+      new JobConsumerError("Upload failed", "UPLOAD_FAILED"),
+      true,
+      "Upload failed (Code: UPLOAD_FAILED)",
+    ],
     ["plain error", new Error("boom"), true, "Unknown error"],
     ["anything else", { status: 500 }, true, "Unknown error"],
     ["nothing", undefined, true, "Unknown error"],

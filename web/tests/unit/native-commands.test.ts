@@ -25,24 +25,69 @@ describe("nativeCommands", () => {
   it.each([
     ["docker.ping", () => docker.ping(), "docker_ping", undefined],
     ["docker.isInstalled", () => docker.isInstalled(), "docker_is_docker_desktop_installed", undefined],
-    ["docker.downloadFromContainer", () => docker.downloadFromContainer("c1", "/out/r.json"), "docker_download_from_container", { container: "c1", path: "/out/r.json" }],
-    ["docker.runContainer", () => docker.runContainer("img:1", "zorvane-7", ["A=1"], true), "docker_run_container", { image: "img:1", name: "zorvane-7", env: ["A=1"], disableGpu: true }],
+    [
+      "docker.downloadFromContainer",
+      () => docker.downloadFromContainer("c1", "/out/r.json"),
+      "docker_download_from_container",
+      { container: "c1", path: "/out/r.json" },
+    ],
+    [
+      "docker.runContainer",
+      () => docker.runContainer("img:1", "zorvane-7", ["A=1"], true),
+      "docker_run_container",
+      { image: "img:1", name: "zorvane-7", env: ["A=1"], disableGpu: true },
+    ],
     ["docker.removeContainer", () => docker.removeContainer("c1"), "docker_remove_container", { container: "c1" }],
     ["docker.removeImage", () => docker.removeImage("img:1"), "docker_remove_image", { image: "img:1" }],
     ["docker.pullImage, no previous image", () => docker.pullImage("img:2"), "docker_pull_image", { image: "img:2" }],
-    ["docker.pullImage, previous image", () => docker.pullImage("img:2", "img:1"), "docker_pull_image", { image: "img:2", prevImage: "img:1" }],
-    ["docker.pullImage, previous image is the image", () => docker.pullImage("img:2", "img:2"), "docker_pull_image", { image: "img:2", prevImage: null }],
-    ["docker.pullImage, previous image null", () => docker.pullImage("img:2", null), "docker_pull_image", { image: "img:2", prevImage: null }],
+    [
+      "docker.pullImage, previous image",
+      () => docker.pullImage("img:2", "img:1"),
+      "docker_pull_image",
+      { image: "img:2", prevImage: "img:1" },
+    ],
+    [
+      "docker.pullImage, previous image is the image",
+      () => docker.pullImage("img:2", "img:2"),
+      "docker_pull_image",
+      { image: "img:2", prevImage: null },
+    ],
+    [
+      "docker.pullImage, previous image null",
+      () => docker.pullImage("img:2", null),
+      "docker_pull_image",
+      { image: "img:2", prevImage: null },
+    ],
     ["docker.configAndStart", () => docker.configAndStart(), "docker_config_and_start", undefined],
     ["docker.getListImages", () => docker.getListImages(), "docker_get_list_images", undefined],
-    ["docker.inspectRegistryImage", () => docker.inspectRegistryImage("img:1"), "docker_inspect_registry_image", { image: "img:1" }],
-    ["docker.removeAllZorvaneContainers", () => docker.removeAllZorvaneContainers(), "docker_remove_all_zorvane_containers", undefined],
-    ["generateSignature", () => nativeCommands.generateSignature("KELU_AI", "{}"), "generate_signature", { serviceType: "KELU_AI", data: "{}" }],
+    [
+      "docker.inspectRegistryImage",
+      () => docker.inspectRegistryImage("img:1"),
+      "docker_inspect_registry_image",
+      { image: "img:1" },
+    ],
+    [
+      "docker.removeAllZorvaneContainers",
+      () => docker.removeAllZorvaneContainers(),
+      "docker_remove_all_zorvane_containers",
+      undefined,
+    ],
+    [
+      "generateSignature",
+      () => nativeCommands.generateSignature("KELU_AI", "{}"),
+      "generate_signature",
+      { serviceType: "KELU_AI", data: "{}" },
+    ],
     ["getSystemOverview", () => nativeCommands.getSystemOverview(), "get_system_overview", undefined],
     ["getGpusInfo", () => nativeCommands.getGpusInfo(), "get_all_gpu_info", undefined],
     ["getDeviceIdentifier", () => nativeCommands.getDeviceIdentifier(), "get_device_uuid", undefined],
     ["isMSIX", () => nativeCommands.isMSIX(), "check_is_msix", undefined],
-    ["loginWithAccount", () => nativeCommands.loginWithAccount('{"email":"a@b"}'), "login_with_account", { jsonData: '{"email":"a@b"}' }],
+    [
+      "loginWithAccount",
+      () => nativeCommands.loginWithAccount('{"email":"a@b"}'),
+      "login_with_account",
+      { jsonData: '{"email":"a@b"}' },
+    ],
     ["logoutAccount", () => nativeCommands.logoutAccount(), "logout_account", undefined],
   ])("%s calls its command with its arguments", async (_name, call, cmd, args) => {
     const calls = recordingBridge((name) => Promise.resolve(name === "docker_download_from_container" ? [] : null));
@@ -71,7 +116,10 @@ describe("nativeCommands", () => {
     const logged = vi.spyOn(console, "error").mockImplementation(() => {});
     recordingBridge(() => Promise.reject("Failed to list images: engine not running"));
     await expect(nativeCommands.docker.getListImages()).resolves.toEqual([]);
-    expect(logged).toHaveBeenCalledWith("Error fetching local Docker images", "Failed to list images: engine not running");
+    expect(logged).toHaveBeenCalledWith(
+      "Error fetching local Docker images",
+      "Failed to list images: engine not running",
+    );
   });
 
   it("rejects with a plain text when the page runs without the shell", async () => {

@@ -9,7 +9,15 @@ import { CLIENT_IDENTIFIER } from "../../core/build-settings.ts";
 import { OFFLINE_CONFIG, OFFLINE_SIGNING_KEY, preparePage } from "../support/page-fixture.ts";
 import type { BridgeShim } from "../support/bridge-shim.ts";
 
-const SIGNED_FIELDS = ["request_id", "time_request", "lang", "client_info", "timezone", "timeZoneOffset", "timeZoneMiniSeconds"];
+const SIGNED_FIELDS = [
+  "request_id",
+  "time_request",
+  "lang",
+  "client_info",
+  "timezone",
+  "timeZoneOffset",
+  "timeZoneMiniSeconds",
+];
 const UUID_V4 = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
 
 const sign = (text: string) => createHmac("sha256", OFFLINE_SIGNING_KEY).update(text, "utf8").digest("hex");
@@ -20,7 +28,8 @@ async function sent(body?: unknown, status = 200): Promise<InternalAxiosRequestC
   const adapter: AxiosAdapter = async (config) => {
     captured = config;
     const response: AxiosResponse = { status, statusText: "", headers: {}, config, data: { status, data: {} } };
-    if (status >= 300) throw new AxiosError(`Request failed with status code ${status}`, "ERR_BAD_REQUEST", config, {}, response);
+    if (status >= 300)
+      throw new AxiosError(`Request failed with status code ${status}`, "ERR_BAD_REQUEST", config, {}, response);
     return response;
   };
   try {

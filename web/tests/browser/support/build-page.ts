@@ -14,7 +14,11 @@ export async function buildPage(input?: string): Promise<string> {
     root: WEB,
     configFile: join(WEB, "vite.config.ts"),
     logLevel: "error",
-    build: { outDir, emptyOutDir: true, ...(input === undefined ? {} : { rolldownOptions: { input: join(WEB, input) } }) },
+    build: {
+      outDir,
+      emptyOutDir: true,
+      ...(input === undefined ? {} : { rolldownOptions: { input: join(WEB, input) } }),
+    },
   });
   return outDir;
 }

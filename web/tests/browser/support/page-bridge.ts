@@ -22,8 +22,11 @@ export async function installPageBridge(page: Page, net: Localnet): Promise<Brid
     }
   });
   await page.addInitScript(() => {
-    const call = (window as unknown as { __keluShimInvoke(cmd: string, args: unknown): Promise<{ value?: unknown; error?: string }> })
-      .__keluShimInvoke;
+    const call = (
+      window as unknown as {
+        __keluShimInvoke(cmd: string, args: unknown): Promise<{ value?: unknown; error?: string }>;
+      }
+    ).__keluShimInvoke;
     window.__KELU_IPC__ = {
       invoke: async (cmd, args) => {
         const answer = await call(cmd, args ?? {});

@@ -22,10 +22,13 @@ export async function recordingProxy(target: string): Promise<RecordingProxy> {
   const open = new Set<Socket>();
   const server = createServer((req, res) => {
     passed.push({ kind: "http", method: req.method ?? "", url: req.url ?? "", headers: req.headers });
-    const upstream = request({ host: hostname, port, method: req.method, path: req.url, headers: req.headers }, (answer) => {
-      res.writeHead(answer.statusCode ?? 502, answer.headers);
-      answer.pipe(res);
-    });
+    const upstream = request(
+      { host: hostname, port, method: req.method, path: req.url, headers: req.headers },
+      (answer) => {
+        res.writeHead(answer.statusCode ?? 502, answer.headers);
+        answer.pipe(res);
+      },
+    );
     upstream.on("error", () => res.destroy());
     req.pipe(upstream);
   });

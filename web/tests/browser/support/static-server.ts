@@ -20,7 +20,10 @@ export interface StaticServer {
 
 export async function serveFolder(folder: string, shell = "index.html"): Promise<StaticServer> {
   const server: Server = createServer((req, res) => {
-    const path = normalize(decodeURIComponent(new URL(req.url ?? "/", "http://page").pathname)).replace(/^(\.\.[/\\])+/, "");
+    const path = normalize(decodeURIComponent(new URL(req.url ?? "/", "http://page").pathname)).replace(
+      /^(\.\.[/\\])+/,
+      "",
+    );
     const file = join(folder, path);
     readFile(file)
       .then(

@@ -28,13 +28,13 @@ function bridge(): KeluIpc | undefined {
 }
 
 /**
- * Calls a command with one record of camelCase arguments. Resolves with the command's JSON answer
+ * Calls a command with one record of camelCase arguments (an empty one when it takes none). Resolves with the command's JSON answer
  * or rejects with its error text, a plain string.
  */
 export function invoke<T>(cmd: string, args?: Record<string, unknown>): Promise<T> {
   const ipc = bridge();
   if (ipc === undefined) return Promise.reject(NO_BRIDGE);
-  return ipc.invoke(cmd, args) as Promise<T>;
+  return ipc.invoke(cmd, args ?? {}) as Promise<T>;
 }
 
 /** Subscribes to a shell event; resolves with the function that ends the subscription. */

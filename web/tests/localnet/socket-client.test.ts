@@ -116,13 +116,14 @@ describe("SocketClient against the stand-in job server", () => {
     const attempts: number[] = [];
     client.socket.io.on("reconnect_attempt", () => attempts.push(Date.now()));
 
-    const down = Date.now();
+    const disconnected = once(client, "disconnect").then(() => Date.now());
     await net.stop();
-    await sleep(4500);
-    // First delay 500-1,500 ms, second 1,000-3,000 ms: two or three tries in 4.5 s, not a flood.
+    const down = await disconnected;
+    await sleep(5000 - (Date.now() - down));
+    // Delays of 500-1,500 ms, then 1,000-3,000 ms, then 2,000-5,000 ms: two or three tries in 5 s.
     expect(attempts.length).toBeGreaterThanOrEqual(2);
-    expect(attempts.length).toBeLessThanOrEqual(4);
-    expect(attempts[0]! - down).toBeGreaterThanOrEqual(400);
+    expect(attempts.length).toBeLessThanOrEqual(3);
+    expect(attempts[0]! - down).toBeGreaterThanOrEqual(450);
 
     useAppStore.setState({ device: "device-2" });
     await net.startAgain();

@@ -16,13 +16,8 @@ const STARTUP_LIMIT_MS = 20_000;
 /** What the native side puts into `window.config` beside the settings file's addresses. */
 export const ACCOUNT_SERVICE_NAME = "PLIMSO-FLUTTER-APP-PRO-VDHS";
 
-export interface LocalnetUrls {
-  backend: string;
-  account: string;
-  appSocket: string;
-  jobSocket: string;
-  update: string;
-}
+/** The stand-in's servers, as its "localnet <service> <address>" lines name them. */
+export type LocalnetUrls = Record<"backend" | "account" | "appSocket" | "jobSocket" | "update", string>;
 
 export interface RecordEntry {
   seq: number;

@@ -23,8 +23,8 @@ afterEach(() => {
 describe("nativeCommands", () => {
   const docker = nativeCommands.docker;
   it.each([
-    ["docker.ping", () => docker.ping(), "docker_ping", undefined],
-    ["docker.isInstalled", () => docker.isInstalled(), "docker_is_docker_desktop_installed", undefined],
+    ["docker.ping", () => docker.ping(), "docker_ping", {}],
+    ["docker.isInstalled", () => docker.isInstalled(), "docker_is_docker_desktop_installed", {}],
     [
       "docker.downloadFromContainer",
       () => docker.downloadFromContainer("c1", "/out/r.json"),
@@ -58,8 +58,8 @@ describe("nativeCommands", () => {
       "docker_pull_image",
       { image: "img:2", prevImage: null },
     ],
-    ["docker.configAndStart", () => docker.configAndStart(), "docker_config_and_start", undefined],
-    ["docker.getListImages", () => docker.getListImages(), "docker_get_list_images", undefined],
+    ["docker.configAndStart", () => docker.configAndStart(), "docker_config_and_start", {}],
+    ["docker.getListImages", () => docker.getListImages(), "docker_get_list_images", {}],
     [
       "docker.inspectRegistryImage",
       () => docker.inspectRegistryImage("img:1"),
@@ -70,7 +70,7 @@ describe("nativeCommands", () => {
       "docker.removeAllZorvaneContainers",
       () => docker.removeAllZorvaneContainers(),
       "docker_remove_all_zorvane_containers",
-      undefined,
+      {},
     ],
     [
       "generateSignature",
@@ -78,23 +78,23 @@ describe("nativeCommands", () => {
       "generate_signature",
       { serviceType: "KELU_AI", data: "{}" },
     ],
-    ["getSystemOverview", () => nativeCommands.getSystemOverview(), "get_system_overview", undefined],
-    ["getGpusInfo", () => nativeCommands.getGpusInfo(), "get_all_gpu_info", undefined],
-    ["getDeviceIdentifier", () => nativeCommands.getDeviceIdentifier(), "get_device_uuid", undefined],
-    ["isMSIX", () => nativeCommands.isMSIX(), "check_is_msix", undefined],
+    ["getSystemOverview", () => nativeCommands.getSystemOverview(), "get_system_overview", {}],
+    ["getGpusInfo", () => nativeCommands.getGpusInfo(), "get_all_gpu_info", {}],
+    ["getDeviceIdentifier", () => nativeCommands.getDeviceIdentifier(), "get_device_uuid", {}],
+    ["isMSIX", () => nativeCommands.isMSIX(), "check_is_msix", {}],
     [
       "loginWithAccount",
       () => nativeCommands.loginWithAccount('{"email":"a@b"}'),
       "login_with_account",
       { jsonData: '{"email":"a@b"}' },
     ],
-    ["logoutAccount", () => nativeCommands.logoutAccount(), "logout_account", undefined],
+    ["logoutAccount", () => nativeCommands.logoutAccount(), "logout_account", {}],
   ])("%s calls its command with its arguments", async (_name, call, cmd, args) => {
     const calls = recordingBridge((name) => Promise.resolve(name === "docker_download_from_container" ? [] : null));
     await call();
     expect(calls).toEqual([[cmd, args]]);
     // A previous image that is left out is not sent at all.
-    if (args !== undefined && !("prevImage" in args)) expect(calls[0]![1]).not.toHaveProperty("prevImage");
+    if (!("prevImage" in args)) expect(calls[0]![1]).not.toHaveProperty("prevImage");
   });
 
   it("passes a command's rejection text on unchanged", async () => {

@@ -36,10 +36,13 @@ const docker = {
 
   configAndStart: () => invoke<null>("docker_config_and_start"),
 
+  /** The engine's images; rejects when they cannot be listed. */
+  listImages: () => invoke<ImageSummary[]>("docker_get_list_images"),
+
   /** The engine's images; an empty list when they cannot be listed. */
   getListImages: async (): Promise<ImageSummary[]> => {
     try {
-      return await invoke<ImageSummary[]>("docker_get_list_images");
+      return await docker.listImages();
     } catch (error) {
       console.error("Error fetching local Docker images", error);
       return [];

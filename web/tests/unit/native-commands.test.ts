@@ -60,6 +60,7 @@ describe("nativeCommands", () => {
     ],
     ["docker.configAndStart", () => docker.configAndStart(), "docker_config_and_start", {}],
     ["docker.getListImages", () => docker.getListImages(), "docker_get_list_images", {}],
+    ["docker.listImages", () => docker.listImages(), "docker_get_list_images", {}],
     [
       "docker.inspectRegistryImage",
       () => docker.inspectRegistryImage("img:1"),
@@ -101,6 +102,7 @@ describe("nativeCommands", () => {
     recordingBridge(() => Promise.reject("Docker is not running: connection refused"));
     await expect(nativeCommands.docker.ping()).rejects.toBe("Docker is not running: connection refused");
     await expect(nativeCommands.getSystemOverview()).rejects.toBe("Docker is not running: connection refused");
+    await expect(nativeCommands.docker.listImages()).rejects.toBe("Docker is not running: connection refused");
   });
 
   it("turns the file's byte values into a byte array, an empty file into an empty one", async () => {

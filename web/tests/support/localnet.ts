@@ -21,6 +21,8 @@ export type LocalnetUrls = Record<"backend" | "account" | "appSocket" | "jobSock
 
 export interface RecordEntry {
   seq: number;
+  /** When it arrived, ISO 8601. */
+  at: string;
   service: string;
   method: string;
   path: string;

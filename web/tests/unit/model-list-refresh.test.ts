@@ -1,22 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ImageSummary } from "../../core/bridge/native-types.ts";
+import { deferred, settle } from "../support/deferred.ts";
 import { catalogueItems } from "../../work/models/model-catalogue.ts";
 import { createModelListRefresh } from "../../work/models/model-list-refresh.ts";
 import type { CatalogueItem } from "../../work/models/model-record.ts";
 import { createModelStore } from "../../work/models/model-store.ts";
 import { modelListRetryDelay } from "../../work/models/useListModel.ts";
 import { catalogueItem, image, memoryStorage, modelRecord } from "../support/models.ts";
-
-/** A promise settled from outside. */
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (reason: unknown) => void;
-  const promise = new Promise<T>((yes, no) => {
-    resolve = yes;
-    reject = no;
-  });
-  return { promise, resolve, reject };
-}
 
 /** A refresh whose catalogue and image answers the test hands out one by one. */
 function scriptedRefresh() {
@@ -36,8 +26,6 @@ function scriptedRefresh() {
   });
   return { store, refresh, catalogues, listings };
 }
-
-const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 const logSpy = () => vi.spyOn(console, "log").mockImplementation(() => {});
 let logged: ReturnType<typeof logSpy>;
@@ -80,18 +68,21 @@ describe("a refresh of the model list", () => {
     expect(n).toMatchObject({ isDownloading: true, downloadInfo: [{ id: "v1", status: "Pulling" }] });
   });
 
-  it("started earlier than a refresh that already wrote, writes nothing", async () => {
+  it.each([
+    ["after", [1, 0]],
+    ["before", [0, 1]],
+  ])("superseded, it writes nothing, finishing %s the later one", async (_name, order) => {
     const { store, refresh, catalogues, listings } = scriptedRefresh();
     const older = refresh();
     const newer = refresh();
+    catalogues[0]!.resolve([catalogueItem("old", "repo:v1")]);
     catalogues[1]!.resolve([catalogueItem("new", "repo:v2")]);
     await settle();
-    listings[0]!.resolve([]);
-    await newer;
-    catalogues[0]!.resolve([catalogueItem("old", "repo:v1")]);
-    await settle();
-    listings[1]!.resolve([]);
-    await older;
+    for (const run of order) {
+      listings[run]!.resolve([]);
+      await settle();
+    }
+    await Promise.all([older, newer]);
     expect(store.getState().allModels.map((model) => model.id)).toEqual(["new"]);
   });
 

@@ -10,18 +10,8 @@ import {
 } from "../../work/models/model-steps.ts";
 import { createModelStore } from "../../work/models/model-store.ts";
 import type { RequirementCheck } from "../../work/models/requirement-check.ts";
+import { deferred, settle } from "../support/deferred.ts";
 import { image, memoryStorage, modelRecord } from "../support/models.ts";
-
-/** A promise settled from outside. */
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (reason: unknown) => void;
-  const promise = new Promise<T>((yes, no) => {
-    resolve = yes;
-    reject = no;
-  });
-  return { promise, resolve, reject };
-}
 
 const check: RequirementCheck = {
   requiredVram: 0,
@@ -84,7 +74,6 @@ function harness(models: ModelRecord[], answers: { installed?: Promise<boolean>;
   return { services, store, jobs, trail, pull, removal, feedback, callbacks };
 }
 
-const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 const IMAGE = "127.0.0.1:5000/kelu-test/object-detection:v2";
 const OLD_IMAGE = "127.0.0.1:5000/kelu-test/object-detection:v1";
 const installEvent = {

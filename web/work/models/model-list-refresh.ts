@@ -1,8 +1,8 @@
 // A refresh of the model list: the catalogue, then the local images, then the reconciliation of
 // both with the store's list as it stands once both have arrived, so that a switch flipped or a
-// pull started meanwhile is kept. A refresh that started before another one that has already
-// written its list writes nothing. A failed image listing fails the refresh (it is retried), so
-// a machine whose engine is down keeps its models.
+// pull started meanwhile is kept. A refresh superseded by a later one writes nothing, so an
+// older answer never replaces a newer one. A failed image listing fails the refresh (it is
+// retried), so a machine whose engine is down keeps its models.
 import type { ImageSummary } from "../../core/bridge/native-types.ts";
 import type { CatalogueItem, ModelRecord } from "./model-record.ts";
 import type { ModelStore } from "./model-store.ts";
@@ -19,7 +19,6 @@ export type ModelListRefresh = () => Promise<ModelRecord[]>;
 
 export function createModelListRefresh({ fetchCatalogue, listImages, store }: ModelListSources): ModelListRefresh {
   let started = 0;
-  let lastWritten = 0;
   return async () => {
     const run = ++started;
     console.log("modelsFromLocal", store.getState().allModels);
@@ -28,8 +27,7 @@ export function createModelListRefresh({ fetchCatalogue, listImages, store }: Mo
     console.log("modelsFromServer", catalogue);
     console.log("imagesFromLocal", images);
     const state = store.getState();
-    if (run < lastWritten) return state.allModels;
-    lastWritten = run;
+    if (run !== started) return state.allModels;
     const models = reconcileModels(state.allModels, catalogue, images);
     console.log("finalModels", models);
     state.setAllModels(models);

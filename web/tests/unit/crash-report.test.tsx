@@ -1,10 +1,10 @@
 import * as Sentry from "@sentry/react";
-import type { ErrorEvent } from "@sentry/react";
 import { createRoot } from "react-dom/client";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { ANALYTICS_COLLECT_ORIGIN } from "../../core/crash-report/analytics-host.ts";
 import { keepBreadcrumb } from "../../core/crash-report/breadcrumb-filter.ts";
 import { RootErrorBoundary } from "../../core/views/RootErrorBoundary.tsx";
+import { recordCrashReports } from "../support/crash-reports.ts";
 import { preparePage } from "../support/page-fixture.ts";
 
 describe("keepBreadcrumb", () => {
@@ -42,15 +42,7 @@ describe("RootErrorBoundary", () => {
   it("reports a render failure once with its scope, shows the fallback, and relaunches on Try again", async () => {
     vi.spyOn(console, "error").mockImplementation(() => {});
     const shim = await preparePage();
-    const reports: ErrorEvent[] = [];
-    Sentry.init({
-      dsn: "https://0123456789abcdef0123456789abcdef@127.0.0.1/2",
-      defaultIntegrations: false,
-      beforeSend: (event) => {
-        reports.push(event);
-        return null;
-      },
-    });
+    const reports = recordCrashReports();
     window.history.replaceState(null, "", "/main/train-ai");
     const element = document.createElement("div");
     document.body.replaceChildren(element);

@@ -2,17 +2,14 @@ import * as Sentry from "@sentry/react";
 import type { ErrorEvent } from "@sentry/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { openInstallReport } from "../../work/models/install-report.ts";
-import type { RequirementCheck } from "../../work/models/requirement-check.ts";
+import { NOT_CHECKED, type RequirementCheck } from "../../work/models/requirement-check.ts";
+import { recordCrashReports } from "../support/crash-reports.ts";
 import { image, modelRecord } from "../support/models.ts";
 
 const check: RequirementCheck = {
-  requiredVram: 0,
+  ...NOT_CHECKED,
   requiredRam: 512,
   requiredDiskSpace: 100,
-  missingVram: 0,
-  missingRam: 0,
-  missingDiskSpace: 0,
-  isSatisfied: true,
   systemOverview: {
     total_ram: 16_384,
     used_ram: 1,
@@ -27,15 +24,7 @@ const check: RequirementCheck = {
 
 let reports: ErrorEvent[];
 beforeEach(() => {
-  reports = [];
-  Sentry.init({
-    dsn: "https://0123456789abcdef0123456789abcdef@127.0.0.1/2",
-    defaultIntegrations: false,
-    beforeSend: (event) => {
-      reports.push(event);
-      return null;
-    },
-  });
+  reports = recordCrashReports();
 });
 afterEach(() => Sentry.close());
 

@@ -9,18 +9,14 @@ import {
   type ModelStepServices,
 } from "../../work/models/model-steps.ts";
 import { createModelStore } from "../../work/models/model-store.ts";
-import type { RequirementCheck } from "../../work/models/requirement-check.ts";
+import { NOT_CHECKED, type RequirementCheck } from "../../work/models/requirement-check.ts";
 import { deferred, settle } from "../support/deferred.ts";
 import { image, memoryStorage, modelRecord } from "../support/models.ts";
 
 const check: RequirementCheck = {
-  requiredVram: 0,
+  ...NOT_CHECKED,
   requiredRam: 512,
   requiredDiskSpace: 100,
-  missingVram: 0,
-  missingRam: 0,
-  missingDiskSpace: 0,
-  isSatisfied: true,
 };
 
 /** The step services over real stores, with every outside effect written into one trail. */

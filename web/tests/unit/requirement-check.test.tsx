@@ -34,19 +34,7 @@ const needs = (vram: number, ram: number, disk: number) =>
   });
 
 describe("checkRequirements", () => {
-  const unknown = {
-    requiredVram: 0,
-    requiredRam: 0,
-    requiredDiskSpace: 0,
-    missingVram: 0,
-    missingRam: 0,
-    missingDiskSpace: 0,
-    isSatisfied: true,
-  };
   it.each<[string, Parameters<typeof checkRequirements>, Partial<RequirementCheck>]>([
-    ["no model", [null, overview(16_384, 100_000), []], unknown],
-    ["no overview yet", [needs(1, 1, 1), undefined, [gpu("G", 8192)]], unknown],
-    ["no GPU list yet", [needs(1, 1, 1), overview(16_384, 100_000), undefined], unknown],
     [
       "the first GPU with memory counts, not the largest",
       [needs(8192, 0, 0), overview(16_384, 100_000), [gpu("Small", 4096), gpu("Large", 16_384)]],
@@ -79,6 +67,16 @@ describe("checkRequirements", () => {
     ],
   ])("%s", (_name, inputs, expected) => {
     expect(checkRequirements(...inputs)).toMatchObject(expected);
+  });
+
+  it.each<[string, Parameters<typeof checkRequirements>]>([
+    ["no model", [null, overview(16_384, 100_000), []]],
+    ["no overview yet", [needs(1, 1, 1), undefined, [gpu("G", 8192)]]],
+    ["no GPU list yet", [needs(1, 1, 1), overview(16_384, 100_000), undefined]],
+  ])("%s: satisfied, all six figures 0", (_name, inputs) => {
+    const check = checkRequirements(...inputs);
+    expect(check.isSatisfied).toBe(true);
+    expect(Object.values(check).filter((value) => typeof value === "number")).toEqual(Array(6).fill(0));
   });
 
   it("carries the figures it used", () => {

@@ -17,23 +17,24 @@ export interface RequirementCheck {
   gpusInfo?: GpuInfo[];
 }
 
+/** The answer while the check cannot run. */
+export const NOT_CHECKED: RequirementCheck = Object.freeze({
+  requiredVram: 0,
+  requiredRam: 0,
+  requiredDiskSpace: 0,
+  missingVram: 0,
+  missingRam: 0,
+  missingDiskSpace: 0,
+  isSatisfied: true,
+});
+
 /** Satisfied, with every figure 0, until the model and both machine facts are known. */
 export function checkRequirements(
   model: Pick<ModelRecord, "config"> | null | undefined,
   systemOverview: SystemOverview | undefined,
   gpusInfo: GpuInfo[] | undefined,
 ): RequirementCheck {
-  if (!model || systemOverview === undefined || gpusInfo === undefined) {
-    return {
-      requiredVram: 0,
-      requiredRam: 0,
-      requiredDiskSpace: 0,
-      missingVram: 0,
-      missingRam: 0,
-      missingDiskSpace: 0,
-      isSatisfied: true,
-    };
-  }
+  if (!model || systemOverview === undefined || gpusInfo === undefined) return NOT_CHECKED;
   const requiredVram = model.config?.gpu?.vram?.total ?? 0;
   const requiredRam = model.config?.ram?.total ?? 0;
   const requiredDiskSpace = model.config?.disk?.total ?? 0;

@@ -4,6 +4,7 @@
 #include <boost/asio/detached.hpp>
 
 #include "config.hpp"
+#include "docker/docker_commands.hpp"
 #include "security/sign_data.hpp"
 
 namespace kelu {
@@ -84,6 +85,7 @@ CommandTable application_commands(const Settings& settings) {
   CommandTable table;
   table.add("load_env_config", SyncCommand(load_env_config_command));
   table.add("generate_signature", generate_signature_command(settings.signing_keys));
+  docker::add_docker_commands(table);
   return table;
 }
 

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "lib.hpp"
+
+namespace kelu::docker {
+
+// Adds the Docker page commands. Their bodies take the managed DockerManager ("dockerManager").
+void add_docker_commands(CommandTable& table);
+
+}  // namespace kelu::docker

@@ -55,14 +55,15 @@ asio::awaitable<void> on_main_thread(std::shared_ptr<AppHandle> app,
 
 }  // namespace
 
+// (Not coroutines themselves: GCC 12 destroys a coroutine's moved-into lambda capture twice.)
 asio::awaitable<void> push_log(std::shared_ptr<AppHandle> app, std::string text) {
-  co_await on_main_thread(std::move(app), [text = std::move(text)](AppHandle& app) mutable {
+  return on_main_thread(std::move(app), [text = std::move(text)](AppHandle& app) mutable {
     push_docker_log(app, std::move(text));
   });
 }
 
 asio::awaitable<void> push_pulling_log(std::shared_ptr<AppHandle> app, std::string text) {
-  co_await on_main_thread(std::move(app), [text = std::move(text)](AppHandle& app) mutable {
+  return on_main_thread(std::move(app), [text = std::move(text)](AppHandle& app) mutable {
     push_docker_pulling_log(app, std::move(text));
   });
 }

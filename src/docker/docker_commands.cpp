@@ -1,5 +1,7 @@
 #include "docker/docker_commands.hpp"
 
+#include "docker/docker_desktop.hpp"
+#include "docker/docker_desktop_start.hpp"
 #include "docker/docker_manager.hpp"
 
 namespace kelu::docker {
@@ -51,6 +53,21 @@ asio::awaitable<Result<AnswerValue>> inspect_registry_image_command(CommandInput
   co_return co_await (*manager)->inspect_registry_image(*image);
 }
 
+asio::awaitable<Result<AnswerValue>> config_and_start_command(CommandInputs& in) {
+  auto manager = in.managed<DockerManager>("dockerManager");
+  if (!manager) co_return std::move(manager).take_error();
+  const auto desktop = platform_docker_desktop();
+  auto done = co_await config_and_start(in.app_handle(), **manager, *desktop, profile_folder());
+  if (!done) co_return std::move(done).take_error();
+  co_return AnswerValue(nullptr);
+}
+
+Result<AnswerValue> is_docker_desktop_installed_command(CommandInputs& in) {
+  auto manager = in.managed<DockerManager>("dockerManager");  // taken, not used
+  if (!manager) return std::move(manager).take_error();
+  return AnswerValue(platform_docker_desktop()->installed());
+}
+
 }  // namespace
 
 void add_docker_commands(CommandTable& table) {
@@ -59,6 +76,10 @@ void add_docker_commands(CommandTable& table) {
   table.add("docker_pull_image", AsyncCommand(pull_image_command));
   table.add("docker_remove_image", AsyncCommand(remove_image_command));
   table.add("docker_inspect_registry_image", AsyncCommand(inspect_registry_image_command));
+  // Runs on the command runtime rather than the main thread: the window never waits for its
+  // ping (up to the head timeout).
+  table.add("docker_config_and_start", AsyncCommand(config_and_start_command));
+  table.add("docker_is_docker_desktop_installed", SyncCommand(is_docker_desktop_installed_command));
 }
 
 }  // namespace kelu::docker

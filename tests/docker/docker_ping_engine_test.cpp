@@ -54,5 +54,19 @@ TEST_F(DockerPingEngineTest, TheRealEngineRefusesTheUnrewrittenPrefix) {
       << answer;
 }
 
+TEST_F(DockerPingEngineTest, DesktopCommandsSeeTheRunningEngineAndItsInstallation) {
+  char pattern[] = "/tmp/kelu-home-XXXXXX";
+  const std::string home = mkdtemp(pattern);
+  setenv("HOME", home.c_str(), 1);  // this test's process only
+  EXPECT_EQ(call("docker_config_and_start"), "null");
+  const auto lines = scripts();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1],
+            R"(handleDockerLogs && handleDockerLogs("[Docker] Docker is running: true"))");
+  // The engine the tests run on is a Docker Engine installation.
+  EXPECT_EQ(call("docker_is_docker_desktop_installed"), "true");
+  rmdir(home.c_str());
+}
+
 }  // namespace
 }  // namespace kelu::docker

@@ -35,31 +35,11 @@ class RecordWriter {
   }
   // A list of texts; null reads as [].
   void texts(const char* key, bool required = false) {
-    const json* value = member(key, required, true);
-    if (value == nullptr) return;
-    AnswerValue list = AnswerValue::array();
-    if (!value->is_null()) {
-      if (!value->is_array()) return note(std::string(key) + ": expected a list");
-      for (const json& item : *value) {
-        if (!item.is_string()) return note(std::string(key) + ": expected a list of strings");
-        list.push_back(item.get<std::string>());
-      }
-    }
-    out_[key] = std::move(list);
+    collection(key, required, false, text_item);
   }
   // A map of texts; null reads as {}.
   void text_map(const char* key, bool required = false) {
-    const json* value = member(key, required, true);
-    if (value == nullptr) return;
-    AnswerValue map = AnswerValue::object();
-    if (!value->is_null()) {
-      if (!value->is_object()) return note(std::string(key) + ": expected a map");
-      for (const auto& [name, item] : value->items()) {
-        if (!item.is_string()) return note(std::string(key) + ": expected a map of strings");
-        map[name] = item.get<std::string>();
-      }
-    }
-    out_[key] = std::move(map);
+    collection(key, required, true, text_item);
   }
   // A nested record written by `write`.
   void object(const char* key, bool required, const std::function<void(RecordWriter&)>& write) {
@@ -71,18 +51,11 @@ class RecordWriter {
   }
   // A list of nested records; null reads as [].
   void objects(const char* key, bool required, const std::function<void(RecordWriter&)>& write) {
-    const json* value = member(key, required, true);
-    if (value == nullptr) return;
-    AnswerValue list = AnswerValue::array();
-    if (!value->is_null()) {
-      if (!value->is_array()) return note(std::string(key) + ": expected a list");
-      for (const json& item : *value) {
-        RecordWriter nested(item, fault_, where_ + "." + key);
-        write(nested);
-        list.push_back(nested.take());
-      }
-    }
-    out_[key] = std::move(list);
+    collection(key, required, false, [&](const json& item) {
+      RecordWriter nested(item, fault_, where_ + "." + key);
+      write(nested);
+      return std::optional(nested.take());
+    });
   }
 
  private:
@@ -95,6 +68,35 @@ class RecordWriter {
       return nullptr;
     }
     return &*it;
+  }
+
+  static std::optional<AnswerValue> text_item(const json& item) {
+    if (!item.is_string()) return std::nullopt;
+    return AnswerValue(item.get<std::string>());
+  }
+
+  // A list (with `map`, an object) whose items `convert` turns into answer values (nothing
+  // for an item of the wrong shape); null reads as empty.
+  void collection(const char* key, bool required, bool map,
+                  const std::function<std::optional<AnswerValue>(const json&)>& convert) {
+    const json* value = member(key, required, true);
+    if (value == nullptr) return;
+    AnswerValue items = map ? AnswerValue::object() : AnswerValue::array();
+    if (!value->is_null()) {
+      if (map ? !value->is_object() : !value->is_array()) {
+        return note(std::string(key) + (map ? ": expected a map" : ": expected a list"));
+      }
+      for (const auto& item : value->items()) {
+        auto converted = convert(item.value());
+        if (!converted) return note(std::string(key) + ": an item of the wrong shape");
+        if (map) {
+          items[item.key()] = std::move(*converted);
+        } else {
+          items.push_back(std::move(*converted));
+        }
+      }
+    }
+    out_[key] = std::move(items);
   }
 
   void copy(const char* key, bool required, bool (*fits)(const json&), const char* what) {

@@ -1,9 +1,7 @@
 #include "support/engine_proxy.hpp"
 
-#include <unistd.h>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
-#include <boost/asio/io_context.hpp>
 #include <boost/asio/local/stream_protocol.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -13,12 +11,11 @@
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
-#include <filesystem>
 #include <limits>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <stdexcept>
-#include <thread>
+
+#include "support/local_socket_server.hpp"
 
 namespace kelu::testing {
 namespace {
@@ -50,13 +47,10 @@ std::string ask_engine_version(const std::string& engine_address) {
 struct EngineProxy::Impl {
   std::string engine_address;
   std::string engine_prefix;
-  asio::io_context context;
-  asio::local::stream_protocol::acceptor acceptor{context};
-  std::thread thread;
   mutable std::mutex mutex;
   std::vector<Recorded> requests;
   std::vector<Fault> faults;
-  std::filesystem::path folder;
+  std::unique_ptr<LocalSocketServer> server;  // last: it stops before the rest goes
 
   Fault fault_for(const std::string& target) {
     std::lock_guard lock(mutex);
@@ -69,7 +63,8 @@ struct EngineProxy::Impl {
   // Bytes one way until either side ends; `limit` bytes at most when set.
   asio::awaitable<void> relay(std::shared_ptr<Socket> from, std::shared_ptr<Socket> to,
                               std::size_t limit, std::chrono::milliseconds delay) {
-    char buffer[16 * 1024];
+    std::vector<char> buffer(16 * 1024);
+    asio::steady_timer timer(from->get_executor());
     std::size_t passed = 0;
     bool first = true;
     while (limit == 0 || passed < limit) {
@@ -78,12 +73,12 @@ struct EngineProxy::Impl {
           asio::buffer(buffer), asio::redirect_error(asio::use_awaitable, error));
       if (error) break;
       if (first && delay.count() > 0) {
-        asio::steady_timer timer(context, delay);
+        timer.expires_after(delay);
         co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, error));
       }
       first = false;
       if (limit != 0) read = std::min(read, limit - passed);
-      co_await asio::async_write(*to, asio::buffer(buffer, read),
+      co_await asio::async_write(*to, asio::buffer(buffer.data(), read),
                                  asio::redirect_error(asio::use_awaitable, error));
       if (error) break;
       passed += read;
@@ -131,7 +126,7 @@ struct EngineProxy::Impl {
       co_return;
     }
 
-    Socket engine(context);
+    Socket engine(client.get_executor());
     co_await engine.async_connect(asio::local::stream_protocol::endpoint(engine_address),
                                   asio::redirect_error(asio::use_awaitable, error));
     if (error) co_return;
@@ -149,19 +144,10 @@ struct EngineProxy::Impl {
         fault.kind == Fault::Kind::delay_head ? fault.delay : std::chrono::milliseconds(0);
     auto client_side = std::make_shared<Socket>(std::move(client));
     auto engine_side = std::make_shared<Socket>(std::move(engine));
-    asio::co_spawn(context, relay(client_side, engine_side, 0, std::chrono::milliseconds(0)),
+    asio::co_spawn(client_side->get_executor(),
+                   relay(client_side, engine_side, 0, std::chrono::milliseconds(0)),
                    asio::detached);
     co_await relay(engine_side, client_side, limit, delay);
-  }
-
-  asio::awaitable<void> accept() {
-    while (true) {
-      error_code error;
-      Socket socket =
-          co_await acceptor.async_accept(asio::redirect_error(asio::use_awaitable, error));
-      if (error) co_return;
-      asio::co_spawn(context, serve(std::move(socket)), asio::detached);
-    }
   }
 };
 
@@ -169,23 +155,12 @@ EngineProxy::EngineProxy(std::string engine_address) : impl_(std::make_unique<Im
   engine_version_ = ask_engine_version(engine_address);
   impl_->engine_address = std::move(engine_address);
   impl_->engine_prefix = "/v" + engine_version_;
-  char pattern[] = "/tmp/kelu-proxy-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-  impl_->folder = pattern;
-  address_ = (impl_->folder / "proxy.sock").string();
-  impl_->acceptor.open();
-  impl_->acceptor.bind(asio::local::stream_protocol::endpoint(address_));
-  impl_->acceptor.listen();
-  asio::co_spawn(impl_->context, impl_->accept(), asio::detached);
-  impl_->thread = std::thread([impl = impl_.get()] { impl->context.run(); });
+  impl_->server = std::make_unique<LocalSocketServer>(
+      "proxy", [impl = impl_.get()](Socket socket) { return impl->serve(std::move(socket)); });
+  address_ = impl_->server->address();
 }
 
-EngineProxy::~EngineProxy() {
-  impl_->context.stop();
-  impl_->thread.join();
-  std::error_code ignored;
-  std::filesystem::remove_all(impl_->folder, ignored);
-}
+EngineProxy::~EngineProxy() = default;
 
 void EngineProxy::inject(Fault fault) {
   std::lock_guard lock(impl_->mutex);

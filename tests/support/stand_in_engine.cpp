@@ -2,17 +2,15 @@
 
 #include <utility>  // boost 1.74 awaitable.hpp uses std::exchange without it
 
-#include <unistd.h>
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/detached.hpp>
-#include <boost/asio/io_context.hpp>
 #include <boost/asio/local/stream_protocol.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
-#include <filesystem>
-#include <stdexcept>
+#include <mutex>
+
+#include "support/local_socket_server.hpp"
 
 namespace kelu::testing {
 namespace {
@@ -41,13 +39,10 @@ std::size_t complete_request(const std::string& bytes) {
 }  // namespace
 
 struct StandInEngine::Impl {
-  asio::io_context context;
-  asio::local::stream_protocol::acceptor acceptor{context};
-  std::thread thread;
   mutable std::mutex mutex;
   std::deque<Answer> answers;
   std::vector<std::string> requests;
-  std::filesystem::path folder;
+  std::unique_ptr<LocalSocketServer> server;  // last: it stops before the rest goes
 
   Answer next_answer() {
     std::lock_guard lock(mutex);
@@ -73,7 +68,7 @@ struct StandInEngine::Impl {
       requests.push_back(bytes.substr(0, length));
     }
     const Answer answer = next_answer();
-    asio::steady_timer timer(context);
+    asio::steady_timer timer(co_await asio::this_coro::executor);
     for (std::size_t i = 0; i < answer.pieces.size(); ++i) {
       if (i > 0 && answer.pause.count() > 0) {
         timer.expires_after(answer.pause);
@@ -93,36 +88,17 @@ struct StandInEngine::Impl {
       }
     }
   }
-
-  asio::awaitable<void> accept() {
-    while (true) {
-      error_code error;
-      Socket socket =
-          co_await acceptor.async_accept(asio::redirect_error(asio::use_awaitable, error));
-      if (error) co_return;
-      asio::co_spawn(context, serve(std::move(socket)), asio::detached);
-    }
-  }
 };
 
 StandInEngine::StandInEngine() : impl_(std::make_unique<Impl>()) {
-  char pattern[] = "/tmp/kelu-stand-in-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-  impl_->folder = pattern;
-  address_ = (impl_->folder / "engine.sock").string();
-  impl_->acceptor.open();
-  impl_->acceptor.bind(asio::local::stream_protocol::endpoint(address_));
-  impl_->acceptor.listen();
-  asio::co_spawn(impl_->context, impl_->accept(), asio::detached);
-  impl_->thread = std::thread([impl = impl_.get()] { impl->context.run(); });
+  impl_->server = std::make_unique<LocalSocketServer>(
+      "stand-in", [impl = impl_.get()](LocalSocketServer::Socket socket) {
+        return impl->serve(std::move(socket));
+      });
+  address_ = impl_->server->address();
 }
 
-StandInEngine::~StandInEngine() {
-  impl_->context.stop();
-  impl_->thread.join();
-  std::error_code ignored;
-  std::filesystem::remove_all(impl_->folder, ignored);
-}
+StandInEngine::~StandInEngine() = default;
 
 void StandInEngine::answer_with(std::vector<Answer> answers) {
   std::lock_guard lock(impl_->mutex);

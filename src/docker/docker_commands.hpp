@@ -4,7 +4,8 @@
 
 namespace kelu::docker {
 
-// Adds the Docker page commands. Their bodies take the managed DockerManager ("dockerManager").
+// Adds the Docker page commands (call while building the table, before dispatching starts). Their
+// bodies take the managed DockerManager ("dockerManager").
 void add_docker_commands(CommandTable& table);
 
 }  // namespace kelu::docker

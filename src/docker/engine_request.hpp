@@ -8,6 +8,8 @@
 
 namespace kelu::docker {
 
+// Request building; every function here is pure (any thread).
+
 // Query options in the order the operation lists them; an absent option is not in the list.
 using Query = std::vector<std::pair<std::string, std::string>>;
 

@@ -11,6 +11,9 @@
 
 namespace kelu::docker {
 
+// Job container housekeeping shared by the image clean-ups. Thread contract: coroutines on any
+// executor, any number at the same time (each request on its own connection).
+
 // The app's job containers among those made from `ancestor` (an image reference or id; all
 // containers, running or not): each one's first listed name, exactly as the engine lists it
 // (with its leading "/"), in the engine's order. Containers listed without a name and the

@@ -8,6 +8,8 @@
 
 namespace kelu::docker {
 
+// Thread contract: any thread; the places are plain values and the desktop keeps no state.
+
 // Where the Linux build looks for Docker Desktop for Linux and a Docker Engine installation,
 // and how it starts Docker Desktop.
 struct LinuxDesktopPlaces {

@@ -12,7 +12,8 @@
 namespace kelu::docker {
 
 // The Windows rules for Docker Desktop, written against small interfaces of our own for the
-// registry and process creation, so that they are pure and testable anywhere.
+// registry and process creation, so that they are pure and testable anywhere. Thread
+// contract: any thread, as far as the given reader and starter allow.
 
 // A registry value as read: its type and its raw bytes (UTF-16LE for the text types).
 struct RegistryValue {

@@ -19,9 +19,11 @@ namespace kelu::docker::testing {
 class DockerCommandFixture : public ::testing::Test {
  protected:
   // Points the managed DockerManager at `address` (a proxy or a stand-in engine).
-  void use_engine(const std::string& address) {
+  void use_engine(const std::string& address,
+                  std::chrono::milliseconds head_timeout = std::chrono::seconds(120)) {
     EngineClientSettings settings;
     settings.address = address;
+    settings.head_timeout = head_timeout;
     auto manager = DockerManager::create(settings);
     ASSERT_TRUE(manager.ok());
     state = std::make_shared<ManagedState>();

@@ -42,6 +42,12 @@ TEST_F(DockerPingEngineTest, FailuresRejectWithDockerIsNotRunning) {
             "code 500: injected fault");
 }
 
+TEST_F(DockerPingEngineTest, AHeadLaterThanTheTimeoutIsATimeout) {
+  use_engine(proxy.address(), std::chrono::milliseconds(300));
+  proxy.inject({Fault::Kind::delay_head, "/_ping", std::chrono::milliseconds(2000)});
+  EXPECT_EQ(call("docker_ping"), "error: Docker is not running: Timeout error");
+}
+
 TEST_F(DockerPingEngineTest, TheRealEngineRefusesTheUnrewrittenPrefix) {
   // Without the proxy the engine (API 1.41 at most here) answers 400 with its own message,
   // which reaches the page verbatim.

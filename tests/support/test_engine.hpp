@@ -9,6 +9,8 @@
 
 namespace kelu::testing {
 
+// Where the engine tests find the real engine and the registry. Any thread.
+
 // The real engine that scripts/docker-engine keeps running for the tests.
 inline std::string real_engine_address() { return docker::default_engine_address(); }
 

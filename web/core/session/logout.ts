@@ -2,7 +2,6 @@
 // written to the console), the stored token goes and the store forgets the session.
 import { useMutation } from "@tanstack/react-query";
 import { nativeCommands } from "../bridge/native-commands.ts";
-import { getErrorMessage } from "../http/error-message.ts";
 import { i18n } from "../i18n/i18n.ts";
 import { ASK_BUTTON_PRIMARY, appPopups } from "../popups/app-popups.ts";
 import { endSession } from "./end-session.ts";
@@ -20,7 +19,7 @@ export async function logoutAccount(): Promise<void> {
       `Failed to send request: no answer within ${LOGOUT_WAIT_LIMIT_MS / 1000} s`,
     );
   } catch (error) {
-    console.error("Error logging out", getErrorMessage(error));
+    console.error("Error logging out", error);
   }
 }
 

@@ -6,8 +6,6 @@ import { customLanguageDetector } from "./language-detector.ts";
 import { FALLBACK_LANGUAGE, LANGUAGE_CODES, isSupportedLanguage } from "./languages.ts";
 import { translationTables } from "./tables.ts";
 
-export { FALLBACK_LANGUAGE } from "./languages.ts";
-
 export const i18n = i18next.createInstance();
 
 void i18n

@@ -1,45 +1,21 @@
-import { createRoot, type Root } from "react-dom/client";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { confirmLogout, logout } from "../../core/session/logout.ts";
-import { App } from "../../core/startup/App.tsx";
 import { useAppStore } from "../../core/store/app-store.ts";
-import { queryClient } from "../../core/store/query-client.ts";
+import { landsOn, useAppHarness } from "../support/app-harness.tsx";
 import type { BridgeShim } from "../support/bridge-shim.ts";
-import { Localnet } from "../support/localnet.ts";
 import { prepareNetworkPage } from "../support/network-page.ts";
 
-let net: Localnet;
-let root: Root | undefined;
-
-beforeAll(async () => {
-  net = await Localnet.start();
-});
-afterAll(() => net?.stop());
-beforeEach(() => {
-  vi.spyOn(console, "error").mockImplementation(() => {});
-  queryClient.clear();
-  window.history.replaceState(null, "", "/");
-});
-afterEach(async () => {
-  root?.unmount();
-  root = undefined;
-  vi.restoreAllMocks();
-  await net.control("POST", "faults", { clear: true });
-});
+const app = useAppHarness();
+afterEach(() => app.net.control("POST", "faults", { clear: true }));
 
 async function startPage(shim: BridgeShim, path: "/login/qr" | "/main/train-ai" = "/login/qr"): Promise<BridgeShim> {
-  const element = document.createElement("div");
-  document.body.replaceChildren(element);
-  root = createRoot(element);
-  root.render(<App />);
+  app.startPage();
   await landsOn(path);
   if (path === "/login/qr") {
     await vi.waitFor(() => expect(document.querySelector('[data-testid="login-panel-account"]')).not.toBeNull());
   }
   return shim;
 }
-
-const landsOn = (path: string) => vi.waitFor(() => expect(window.location.pathname).toBe(path), { timeout: 10_000 });
 
 function buttonNamed(label: string, within: ParentNode = document): HTMLButtonElement {
   const found = [...within.querySelectorAll<HTMLButtonElement>("button")].find(
@@ -68,7 +44,7 @@ const dialog = () => document.querySelector<HTMLElement>('[role="dialog"]');
 
 describe("the login page against the stand-in network", () => {
   it("a refused account login shows the service's message and leaves the form usable", async () => {
-    await startPage(await prepareNetworkPage(net));
+    await startPage(await prepareNetworkPage(app.net));
     await submitLogin("demo@localnet.test", "wrong-password");
     await vi.waitFor(() => expect(document.body.textContent).toContain("Incorrect account or password"));
     expect(buttonNamed("Login", document.querySelector("form")!).disabled).toBe(false);
@@ -77,15 +53,15 @@ describe("the login page against the stand-in network", () => {
   });
 
   it("an unreachable account service shows Service Unavailable", async () => {
-    const shim = await prepareNetworkPage(net);
-    await net.control("POST", "faults", { endpoint: "/v2/api/account/login", drop: true });
+    const shim = await prepareNetworkPage(app.net);
+    await app.net.control("POST", "faults", { endpoint: "/v2/api/account/login", drop: true });
     await startPage(shim);
     await submitLogin("demo@localnet.test", "demo-pass-1");
     await vi.waitFor(() => expect(document.body.textContent).toContain("Service Unavailable"));
   });
 
   it("a phone login signs in and lands on the main page", async () => {
-    const shim = await startPage(await prepareNetworkPage(net));
+    const shim = await startPage(await prepareNetworkPage(app.net));
     buttonNamed("Phone Number").click();
     await submitLogin("0123456789", "demo-pass-1");
     await landsOn("/main/train-ai");
@@ -93,7 +69,7 @@ describe("the login page against the stand-in network", () => {
   });
 
   it("a deep-link token the backend refuses asks nothing, stores nothing and stays on the login page", async () => {
-    const shim = await startPage(await prepareNetworkPage(net));
+    const shim = await startPage(await prepareNetworkPage(app.net));
     shim.emit("deep-link://new-url", ["kelu-ai-desktop://login/callback?token=forged-token"]);
     await vi.waitFor(() => expect(console.error).toHaveBeenCalledWith("Error", expect.any(String)));
     expect(dialog()).toBeNull();
@@ -104,10 +80,10 @@ describe("the login page against the stand-in network", () => {
 
   it("opens the account site's pages in a new window and About Us only when configured", async () => {
     const open = vi.spyOn(window, "open").mockImplementation(() => null);
-    const shim = await startPage(await prepareNetworkPage(net));
+    const shim = await startPage(await prepareNetworkPage(app.net));
     buttonNamed("Forgot password?").click();
     buttonNamed("Register").click();
-    const base = net.envConfig.ACCOUNT_LOGIN_BASE_URL;
+    const base = app.net.envConfig.ACCOUNT_LOGIN_BASE_URL;
     expect(open.mock.calls.map(([url]) => url)).toEqual([
       `${base}/password-reset/request?continue=&redirect_url=&ref=`,
       `${base}/register?continue=&redirect_url=&ref=`,
@@ -131,13 +107,13 @@ describe("logout against the stand-in network", () => {
   ])(
     "when the account service %s, Logout returns to the login page and the next start shows it",
     async (_name, fault) => {
-      const token = await net.memberToken();
+      const token = await app.net.memberToken();
       const shim = await startPage(
-        await prepareNetworkPage(net, { device: "device-1", accessToken: token }),
+        await prepareNetworkPage(app.net, { device: "device-1", accessToken: token }),
         "/main/train-ai",
       );
-      if (fault) await net.control("POST", "faults", fault);
-      const since = await net.mark();
+      if (fault) await app.net.control("POST", "faults", fault);
+      const since = await app.net.mark();
 
       const asked = confirmLogout().then((confirmed) => (confirmed ? logout() : undefined));
       await vi.waitFor(() => expect(dialog()?.textContent).toContain("Are you sure you want to logout?"));
@@ -146,16 +122,18 @@ describe("logout against the stand-in network", () => {
       await landsOn("/login/qr");
       expect(shim.secureRecords.has("accessToken")).toBe(false);
       expect(shim.secureRecords.get("device")).toBe("device-1");
-      const logouts = (await net.records(since, "account")).filter((entry) => entry.path === "/v2/api/account/logout");
+      const logouts = (await app.net.records(since, "account")).filter(
+        (entry) => entry.path === "/v2/api/account/logout",
+      );
       expect(logouts).toHaveLength(1);
       expect(logouts[0]!.method).toBe("GET");
     },
   );
 
   it("dismissing the question leaves the member signed in", async () => {
-    const token = await net.memberToken();
+    const token = await app.net.memberToken();
     const shim = await startPage(
-      await prepareNetworkPage(net, { device: "device-1", accessToken: token }),
+      await prepareNetworkPage(app.net, { device: "device-1", accessToken: token }),
       "/main/train-ai",
     );
     const asked = confirmLogout();

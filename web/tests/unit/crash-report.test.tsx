@@ -33,6 +33,20 @@ describe("keepBreadcrumb", () => {
   });
 });
 
+/** Starts the client so that every event it would send is kept in the answered list instead. */
+function recordReports(): ErrorEvent[] {
+  const reports: ErrorEvent[] = [];
+  Sentry.init({
+    dsn: "https://0123456789abcdef0123456789abcdef@127.0.0.1/2",
+    defaultIntegrations: false,
+    beforeSend: (event) => {
+      reports.push(event);
+      return null;
+    },
+  });
+  return reports;
+}
+
 function Broken(): never {
   throw new Error("the view broke");
 }
@@ -43,15 +57,7 @@ describe("RootErrorBoundary", () => {
   it("reports a render failure once with its scope, shows the fallback, and relaunches on Try again", async () => {
     vi.spyOn(console, "error").mockImplementation(() => {});
     const shim = await preparePage();
-    const reports: ErrorEvent[] = [];
-    Sentry.init({
-      dsn: "https://0123456789abcdef0123456789abcdef@127.0.0.1/2",
-      defaultIntegrations: false,
-      beforeSend: (event) => {
-        reports.push(event);
-        return null;
-      },
-    });
+    const reports = recordReports();
     window.history.replaceState(null, "", "/main/train-ai");
     const element = document.createElement("div");
     document.body.replaceChildren(element);
@@ -84,15 +90,7 @@ describe("RootErrorBoundary", () => {
 describe("scoped reports", () => {
   let reports: ErrorEvent[];
   beforeEach(() => {
-    reports = [];
-    Sentry.init({
-      dsn: "https://0123456789abcdef0123456789abcdef@127.0.0.1/2",
-      defaultIntegrations: false,
-      beforeSend: (event) => {
-        reports.push(event);
-        return null;
-      },
-    });
+    reports = recordReports();
     Sentry.setUser({ id: "m-1", email: "ada@example.test" });
   });
   afterEach(() => Sentry.close());

@@ -28,6 +28,7 @@ async function openLoginPage(browser: Browser): Promise<{ page: Page; shim: Brid
   const shim = await installPageBridge(page, net);
   await page.goto(pageServer.origin);
   await page.waitForURL("**/login/qr", { timeout: 20_000 });
+  await page.getByTestId("login-panel-account").waitFor();
   return { page, shim, errors };
 }
 
@@ -86,7 +87,8 @@ describe("signing in on the built page in Chromium", () => {
 
     await emitPageEvent(page, "deep-link://new-url", link);
     const dialog = page.getByRole("dialog");
-    await expect.poll(() => dialog.textContent(), { timeout: 10_000 }).toContain("demo@localnet.test");
+    await dialog.waitFor({ timeout: 10_000 });
+    expect(await dialog.textContent()).toContain("demo@localnet.test");
     await dialog.getByRole("button", { name: "Cancel" }).click();
     await dialog.waitFor({ state: "detached" });
     expect(shim.secureRecords.has("accessToken")).toBe(false);

@@ -70,6 +70,7 @@ describe("the login page against the stand-in network", () => {
 
   it("a deep-link token the backend refuses asks nothing, stores nothing and stays on the login page", async () => {
     const shim = await startPage(await prepareNetworkPage(app.net));
+    await vi.waitFor(() => expect(shim.listenerCount("deep-link://new-url")).toBe(1));
     shim.emit("deep-link://new-url", ["kelu-ai-desktop://login/callback?token=forged-token"]);
     await vi.waitFor(() => expect(console.error).toHaveBeenCalledWith("Error", expect.any(String)));
     expect(dialog()).toBeNull();

@@ -54,8 +54,13 @@ export async function installPageBridge(page: Page, net: Localnet): Promise<Brid
   return shim;
 }
 
-/** Raises a shell event in the page, as the shell's event service would. */
+/** Raises a shell event in the page, as the shell's event service would, once the page listens to it. */
 export async function emitPageEvent(page: Page, event: string, payload: unknown): Promise<void> {
+  await page.waitForFunction(
+    (event) => ((window as unknown as ShimWindow).__keluShimListeners?.get(event)?.size ?? 0) > 0,
+    event,
+    { timeout: 10_000 },
+  );
   await page.evaluate(
     ({ event, payload }) => {
       const handlers = (window as unknown as ShimWindow).__keluShimListeners?.get(event) ?? [];

@@ -8,12 +8,14 @@ export interface PageBuildSettings {
   clientIdentifier: string;
   /** The crash-report DSN; empty turns crash reports off. */
   crashReportDsn: string;
+  /** The analytics measurement id ("G-" and 10 upper-case letters or digits); empty turns analytics off. */
+  analyticsMeasurementId: string;
 }
 
 const LOCALNET_SETTINGS = fileURLToPath(new URL("../settings/localnet.json", import.meta.url));
 
 export function readPageBuildSettings(path = process.env.KELU_AI_SETTINGS || LOCALNET_SETTINGS): PageBuildSettings {
-  let settings: { client_identifier?: unknown; crash_report_dsn?: unknown };
+  let settings: { client_identifier?: unknown; crash_report_dsn?: unknown; analytics_measurement_id?: unknown };
   try {
     settings = JSON.parse(readFileSync(path, "utf8"));
   } catch (error) {
@@ -27,7 +29,13 @@ export function readPageBuildSettings(path = process.env.KELU_AI_SETTINGS || LOC
   if (typeof crashReportDsn !== "string") {
     throw new Error(`page build settings: ${path}: crash_report_dsn must be a text`);
   }
-  return { clientIdentifier, crashReportDsn };
+  const analyticsMeasurementId = settings.analytics_measurement_id ?? "";
+  if (typeof analyticsMeasurementId !== "string" || !/^(G-[A-Z0-9]{10})?$/.test(analyticsMeasurementId)) {
+    throw new Error(
+      `page build settings: ${path}: analytics_measurement_id must be "G-" and 10 upper-case letters or digits`,
+    );
+  }
+  return { clientIdentifier, crashReportDsn, analyticsMeasurementId };
 }
 
 /** The compile-time constants that carry the settings into the bundle. */
@@ -35,5 +43,6 @@ export function pageBuildDefines(settings: PageBuildSettings): Record<string, st
   return {
     __KELU_CLIENT_IDENTIFIER__: JSON.stringify(settings.clientIdentifier),
     __KELU_CRASH_REPORT_DSN__: JSON.stringify(settings.crashReportDsn),
+    __KELU_ANALYTICS_MEASUREMENT_ID__: JSON.stringify(settings.analyticsMeasurementId),
   };
 }

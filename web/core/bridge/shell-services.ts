@@ -19,6 +19,11 @@ export const shellProcess = {
   relaunch: () => invoke<null>("plugin:process|restart"),
 };
 
+export const shellOpener = {
+  /** Opens `url` with the system's handler (the default browser for web addresses). */
+  openUrl: (url: string) => invoke<null>("plugin:opener|open_url", { url }),
+};
+
 /** Facts of the operating system. */
 export const shellOs = {
   platform: () => invoke<string>("plugin:os|platform"),

@@ -7,7 +7,7 @@ import { nativeCommands } from "../bridge/native-commands.ts";
 import { envConfig } from "../env-config.ts";
 import { currentLanguage } from "../i18n/i18n.ts";
 import { useAppStore } from "../store/app-store.ts";
-import { secureStore } from "../store/secure-store.ts";
+import { endSession } from "../session/end-session.ts";
 import { getErrorMessage } from "./error-message.ts";
 import { appendSignedFields, signedRequestFields, withSignedFields } from "./signed-fields.ts";
 import { timeZoneName } from "./timezone.ts";
@@ -73,15 +73,6 @@ async function answerFailure(error: unknown): Promise<never> {
 function carriesCurrentToken(error: AxiosError): boolean {
   const { accessToken } = useAppStore.getState();
   return accessToken !== null && error.config?.headers.get("Authorization") === `Bearer ${accessToken}`;
-}
-
-async function endSession(): Promise<void> {
-  try {
-    await secureStore.deleteRecord("accessToken");
-  } catch (error) {
-    console.error("Error", getErrorMessage(error));
-  }
-  useAppStore.getState().clearStore();
 }
 
 function isPlainRecord(value: unknown): value is Record<string, unknown> {

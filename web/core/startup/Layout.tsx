@@ -2,6 +2,7 @@
 // the member record for the rest of the page's life.
 import { useEffect } from "react";
 import { Outlet, useNavigate } from "react-router-dom";
+import { useAnalyticsConfiguration } from "../analytics/useAnalyticsConfiguration.ts";
 import { setCrashReportUser } from "../crash-report/crash-reporting.ts";
 import { useAppStore } from "../store/app-store.ts";
 import { LoadingPage } from "../views/LoadingPage.tsx";
@@ -23,6 +24,8 @@ export function Layout() {
   useEffect(() => {
     if (!isLoading) void navigate(memberInfo ? MAIN_ROUTE : LOGIN_ROUTE);
   }, [isLoading, memberInfo, navigate]);
+
+  useAnalyticsConfiguration(isLoading);
 
   useEffect(() => {
     if (memberInfo) setCrashReportUser(memberInfo);

@@ -1,43 +1,16 @@
-import { createRoot, type Root } from "react-dom/client";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { getMemberInfo } from "../../core/http/start-up-calls.ts";
-import { App } from "../../core/startup/App.tsx";
 import { useAppStore } from "../../core/store/app-store.ts";
-import { queryClient } from "../../core/store/query-client.ts";
+import { landsOn, useAppHarness } from "../support/app-harness.tsx";
 import type { BridgeShim } from "../support/bridge-shim.ts";
-import { Localnet } from "../support/localnet.ts";
 import { prepareNetworkPage } from "../support/network-page.ts";
 
-let net: Localnet;
-let root: Root | undefined;
-
-beforeAll(async () => {
-  net = await Localnet.start();
-});
-afterAll(() => net?.stop());
-beforeEach(() => {
-  vi.spyOn(console, "error").mockImplementation(() => {});
-  queryClient.clear();
-  window.history.replaceState(null, "", "/");
-});
-afterEach(() => {
-  root?.unmount();
-  root = undefined;
-  vi.restoreAllMocks();
-});
-
-function startPage(): void {
-  const element = document.createElement("div");
-  document.body.replaceChildren(element);
-  root = createRoot(element);
-  root.render(<App />);
-}
-
-const landsOn = (path: string) => vi.waitFor(() => expect(window.location.pathname).toBe(path), { timeout: 10_000 });
+const app = useAppHarness();
+const startPage = () => app.startPage();
 
 describe("Layout against the stand-in network", () => {
   it("first launch: shows the window behind the splash, focuses it 100 ms later, registers and lands on the login page", async () => {
-    const shim = await prepareNetworkPage(net);
+    const shim = await prepareNetworkPage(app.net);
     startPage();
     await vi.waitFor(() =>
       expect(document.querySelector('[data-testid="loading-page"] img[alt="logo"]')).not.toBeNull(),
@@ -55,8 +28,8 @@ describe("Layout against the stand-in network", () => {
   });
 
   it("later launch with a valid token lands on the main page; a 401 later returns to the login page", async () => {
-    const token = await net.memberToken();
-    const shim = await prepareNetworkPage(net, { device: "device-1", accessToken: token });
+    const token = await app.net.memberToken();
+    const shim = await prepareNetworkPage(app.net, { device: "device-1", accessToken: token });
     startPage();
     await landsOn("/main/train-ai");
 
@@ -67,7 +40,7 @@ describe("Layout against the stand-in network", () => {
   });
 
   it("an unreachable backend ends the splash on the login page", async () => {
-    const shim: BridgeShim = await prepareNetworkPage(net);
+    const shim: BridgeShim = await prepareNetworkPage(app.net);
     window.config = { ...window.config, KELU_AI_BASE_URL: "http://127.0.0.1:9" };
     startPage();
     await landsOn("/login/qr");
@@ -76,8 +49,8 @@ describe("Layout against the stand-in network", () => {
   });
 
   it("a failed preparation runs again and registers once the backend answers", async () => {
-    const shim = await prepareNetworkPage(net);
-    await net.control("POST", "faults", { endpoint: "/v2/api/init/register-device", status: 503, times: 1 });
+    const shim = await prepareNetworkPage(app.net);
+    await app.net.control("POST", "faults", { endpoint: "/v2/api/init/register-device", status: 503, times: 1 });
     startPage();
     await landsOn("/login/qr");
     await vi.waitFor(() => expect(useAppStore.getState().appConfig).not.toBeNull(), { timeout: 10_000 });

@@ -6,6 +6,7 @@ import { dirname, join } from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
 import type { EnvConfig } from "../../core/env-config.ts";
+import type { AccountService } from "./account-commands.ts";
 
 // Plain paths: under jsdom the global URL is not the one node:url expects.
 const REPO = join(dirname(fileURLToPath(import.meta.url)), "../../..");
@@ -34,7 +35,7 @@ export interface RecordEntry {
 
 interface SettingsFile {
   env: Record<string, string>;
-  signing_keys: { KELU_AI: { PRODUCTION: string } };
+  signing_keys: { KELU_AI: { PRODUCTION: string }; ACCOUNT: { PRODUCTION: string } };
   client_identifier: string;
   update: { endpoint: string };
 }
@@ -68,6 +69,16 @@ export class Localnet {
 
   get clientIdentifier(): string {
     return this.settings.client_identifier;
+  }
+
+  /** What the native account commands need to reach this network's account service. */
+  get accountService(): AccountService {
+    return {
+      baseUrl: this.settings.env.ACCOUNT_BASE_URL!,
+      serviceName: ACCOUNT_SERVICE_NAME,
+      signingKey: this.settings.signing_keys.ACCOUNT.PRODUCTION,
+      clientIdentifier: this.settings.client_identifier,
+    };
   }
 
   /** The configuration the native side hands to the page for this network. */

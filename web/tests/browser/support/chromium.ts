@@ -20,13 +20,15 @@ export interface Browser {
   close(): Promise<void>;
 }
 
-export async function launchChromium(): Promise<Browser> {
+/** `locale` sets the browser's preferred languages (navigator.languages). */
+export async function launchChromium(locale?: string): Promise<Browser> {
   const profile = mkdtempSync(join(tmpdir(), "page-chromium-"));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: "/usr/bin/chromium",
     headless: true,
     args: FLAGS,
     viewport: { width: 1280, height: 720 },
+    ...(locale === undefined ? {} : { locale }),
   });
   return {
     context,

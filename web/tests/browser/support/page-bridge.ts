@@ -1,13 +1,22 @@
 // The bridge shim inside a Chromium page: the page's `window.__KELU_IPC__` hands every command to
-// the shim in the test process, and rejects with its plain error text.
+// the shim in the test process, and rejects with its plain error text. Shell events are raised in
+// the page with `emitPageEvent`.
 import type { Page } from "playwright-core";
+import { accountCommands } from "../../support/account-commands.ts";
 import { BridgeShim } from "../../support/bridge-shim.ts";
 import type { Localnet } from "../../support/localnet.ts";
+
+type PageListeners = Map<string, Set<(event: { event: string; payload: unknown }) => void>>;
+
+interface ShimWindow {
+  __keluShimListeners: PageListeners;
+}
 
 export async function installPageBridge(page: Page, net: Localnet): Promise<BridgeShim> {
   const shim = new BridgeShim({
     config: net.envConfig,
     signingKey: net.signingKey,
+    commands: accountCommands(net.accountService),
     setConfig: async (config) => {
       await page.evaluate((value) => {
         window.config = value;
@@ -33,8 +42,30 @@ export async function installPageBridge(page: Page, net: Localnet): Promise<Brid
         if (answer.error !== undefined) throw answer.error;
         return answer.value;
       },
-      listen: async () => () => {},
+      listen: async (event, handler) => {
+        const listeners = ((window as unknown as ShimWindow).__keluShimListeners ??= new Map());
+        const handlers = listeners.get(event) ?? new Set();
+        handlers.add(handler);
+        listeners.set(event, handlers);
+        return () => handlers.delete(handler);
+      },
     };
   });
   return shim;
+}
+
+/** Raises a shell event in the page, as the shell's event service would, once the page listens to it. */
+export async function emitPageEvent(page: Page, event: string, payload: unknown): Promise<void> {
+  await page.waitForFunction(
+    (event) => ((window as unknown as ShimWindow).__keluShimListeners?.get(event)?.size ?? 0) > 0,
+    event,
+    { timeout: 10_000 },
+  );
+  await page.evaluate(
+    ({ event, payload }) => {
+      const handlers = (window as unknown as ShimWindow).__keluShimListeners?.get(event) ?? [];
+      for (const handler of [...handlers]) handler({ event, payload });
+    },
+    { event, payload },
+  );
 }

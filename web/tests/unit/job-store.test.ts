@@ -1,9 +1,11 @@
 import { describe, expect, it } from "vitest";
 import { waitUntilImagesIdle } from "../../work/jobs/running-image.ts";
-import { AUTO_RUN_KEY, createJobStore, type CurrentJob, type QueuedOrder } from "../../work/jobs/job-store.ts";
+import type { JobOrder } from "../../work/jobs/job-order.ts";
+import { AUTO_RUN_KEY, createJobStore, type CurrentJob } from "../../work/jobs/job-store.ts";
+import { jobOrder } from "../support/jobs.ts";
 import { memoryStorage } from "../support/models.ts";
 
-const order = (id: string, image = "reg/model:v1"): QueuedOrder => ({ id, dockerConfig: { image } });
+const order = (id: string, image = "reg/model:v1"): JobOrder => jobOrder(id, { image });
 const job = (id: string): CurrentJob => ({
   id,
   percentage: 10,
@@ -18,7 +20,7 @@ const job = (id: string): CurrentJob => ({
 function jobStore(stored: Record<string, string> = {}) {
   const storage = memoryStorage(stored);
   let clock = Date.UTC(2025, 0, 1, 12, 0, 0, 5);
-  const started: QueuedOrder[][] = [];
+  const started: JobOrder[][] = [];
   const store = createJobStore({
     storage,
     now: () => new Date(clock++),

@@ -1,4 +1,5 @@
 // A job store of its own for one test, whose clock moves 1 ms per reading, and current jobs.
+import { startingJob } from "../../work/jobs/job-consumer.ts";
 import { createJobStore, type CurrentJob, type JobStoreOptions } from "../../work/jobs/job-store.ts";
 import { memoryStorage } from "./models.ts";
 
@@ -13,15 +14,5 @@ export function testJobStore(options: Partial<Omit<JobStoreOptions, "now">> = {}
 }
 
 export function currentJob(id: string, fields: Partial<CurrentJob> = {}): CurrentJob {
-  return {
-    id,
-    percentage: 10,
-    status: "Starting docker container",
-    containerPercentage: 0,
-    showSuccessAnimation: false,
-    error: null,
-    reward: 2,
-    startTime: "2025-01-01T00:00:00.000Z",
-    ...fields,
-  };
+  return { ...startingJob({ id, reward: 2 }, new Date(Date.UTC(2025, 0, 1))), ...fields };
 }

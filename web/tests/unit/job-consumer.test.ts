@@ -166,6 +166,8 @@ describe("a run with a result file", () => {
 });
 
 describe("the result line", () => {
+  const NO_PAYLOAD = "No payload to complete (Code: NO_PAYLOAD_TO_COMPLETE)";
+  const NOT_AN_OBJECT = "Failed to run container: Unknown error (Code: RUN_CONTAINER_FAILED)";
   it.each<[string, unknown, CompletionBody | undefined, string | undefined]>([
     ["an inline output", '{"status":"success","output":"cat"}', { id: "r", payload: "cat" }, undefined],
     ["an answer that is already an object", { status: "success", output: [1] }, { id: "r", payload: [1] }, undefined],
@@ -176,30 +178,15 @@ describe("the result line", () => {
       undefined,
     ],
     ["an empty output_path and an output", '{"output_path":"","output":"x"}', { id: "r", payload: "x" }, undefined],
-    [
-      "an empty output",
-      '{"status":"success","output":""}',
-      undefined,
-      "No payload to complete (Code: NO_PAYLOAD_TO_COMPLETE)",
-    ],
-    ["an output of 0", '{"output":0}', undefined, "No payload to complete (Code: NO_PAYLOAD_TO_COMPLETE)"],
-    ["an output of false", '{"output":false}', undefined, "No payload to complete (Code: NO_PAYLOAD_TO_COMPLETE)"],
-    ["a null output", '{"output":null}', undefined, "No payload to complete (Code: NO_PAYLOAD_TO_COMPLETE)"],
-    ["neither", '{"status":"success"}', undefined, "No payload to complete (Code: NO_PAYLOAD_TO_COMPLETE)"],
-    [
-      "text that is not JSON",
-      "status success output",
-      undefined,
-      "Failed to run container: Unknown error (Code: RUN_CONTAINER_FAILED)",
-    ],
-    ["a JSON number", "42", undefined, "Failed to run container: Unknown error (Code: RUN_CONTAINER_FAILED)"],
-    ["JSON null", "null", undefined, "Failed to run container: Unknown error (Code: RUN_CONTAINER_FAILED)"],
-    [
-      "a JSON list",
-      '[{"output":"x"}]',
-      undefined,
-      "Failed to run container: Unknown error (Code: RUN_CONTAINER_FAILED)",
-    ],
+    ["an empty output", '{"status":"success","output":""}', undefined, NO_PAYLOAD],
+    ["an output of 0", '{"output":0}', undefined, NO_PAYLOAD],
+    ["an output of false", '{"output":false}', undefined, NO_PAYLOAD],
+    ["a null output", '{"output":null}', undefined, NO_PAYLOAD],
+    ["neither", '{"status":"success"}', undefined, NO_PAYLOAD],
+    ["text that is not JSON", "status success output", undefined, NOT_AN_OBJECT],
+    ["a JSON number", "42", undefined, NOT_AN_OBJECT],
+    ["JSON null", "null", undefined, NOT_AN_OBJECT],
+    ["a JSON list", '[{"output":"x"}]', undefined, NOT_AN_OBJECT],
   ])("%s", async (_name, answer, completion, failure) => {
     const c = consumer({ run: async () => answer });
     const outcome = c.run(jobOrder("r"));

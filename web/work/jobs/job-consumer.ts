@@ -10,7 +10,7 @@ import { JobConsumerError, stepFailure } from "./job-consumer-error.ts";
 import type { JobCrashScope } from "./job-crash-report.ts";
 import type { JobOrder } from "./job-order.ts";
 import type { CompletionBody, UploadAnswer } from "./job-requests.ts";
-import type { JobStore } from "./job-store.ts";
+import type { CurrentJob, JobStore } from "./job-store.ts";
 import { resultFileName, type ResultFileName } from "./result-file.ts";
 import { mentionsMissingImage, runnableModel } from "./runnable-model.ts";
 
@@ -92,18 +92,8 @@ export class JobConsumer {
   }
 
   takeJob(): void {
-    const { id, reward } = this.job;
-    this.jobs().addLog({ message: `\nPerforming job ${id}`, level: "info" });
-    this.jobs().initJob({
-      id,
-      percentage: 10,
-      status: "Starting docker container",
-      containerPercentage: 0,
-      showSuccessAnimation: false,
-      error: null,
-      reward,
-      startTime: this.services.now().toISOString(),
-    });
+    this.jobs().addLog({ message: `\nPerforming job ${this.job.id}`, level: "info" });
+    this.jobs().initJob(startingJob(this.job, this.services.now()));
   }
 
   async runContainer(): Promise<RunResult> {
@@ -235,6 +225,20 @@ export class JobConsumer {
   private jobs(): JobStore {
     return this.services.jobs.getState();
   }
+}
+
+/** The current job as a run of `order` starts at `now`. */
+export function startingJob({ id, reward }: Pick<JobOrder, "id" | "reward">, now: Date): CurrentJob {
+  return {
+    id,
+    percentage: 10,
+    status: "Starting docker container",
+    containerPercentage: 0,
+    showSuccessAnimation: false,
+    error: null,
+    reward,
+    startTime: now.toISOString(),
+  };
 }
 
 /** A text answer is read as JSON; anything but a JSON object fails with the cause "Unknown error". */

@@ -143,6 +143,22 @@ describe("the work loop against the stand-in network", () => {
     );
   });
 
+  it("announces again when the enabled models change, and only then", async () => {
+    await mountAndRegister();
+    const since = await net.mark();
+    const models = useModelStore.getState();
+    models.toggleModelEnabled("OBJECT_DETECTION_Yvm5HpozEH");
+    await vi.waitFor(async () => expect(await registrations(since)).toHaveLength(1), LIMIT);
+    expect(logMessages().at(-1)).toBe("[WS] Enabled 0 models: ");
+    models.setIsDownloading(DEFAULT_IMAGE, true);
+    models.toggleModelEnabled("OBJECT_DETECTION_Yvm5HpozEH");
+    await vi.waitFor(async () => expect(await registrations(since)).toHaveLength(2), LIMIT);
+    expect((await registrations(since)).map((entry) => JSON.parse(entry.body!))).toEqual([
+      ['{"models":[]}'],
+      ['{"models":["OBJECT_DETECTION"]}'],
+    ]);
+  });
+
   it("runs an order from the job channel: result file uploaded, job completed, reward credited, container removed", async () => {
     await mountAndRegister();
     const balanceBefore = useAppStore.getState().memberBalance;

@@ -1,5 +1,5 @@
 import type { ErrorEvent } from "@sentry/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { JobConsumer, type JobConsumerServices } from "../../work/jobs/job-consumer.ts";
 import { openJobCrashScope } from "../../work/jobs/job-crash-report.ts";
 import type { JobOrder } from "../../work/jobs/job-order.ts";
@@ -89,10 +89,13 @@ const logLines = (jobs: ReturnType<typeof consumer>["jobs"]) =>
     .reverse();
 
 let reports: ErrorEvent[];
+beforeAll(() => {
+  reports = recordCrashReports();
+});
 beforeEach(() => {
   vi.spyOn(console, "error").mockImplementation(() => {});
   vi.spyOn(console, "log").mockImplementation(() => {});
-  reports = recordCrashReports();
+  reports.length = 0;
 });
 afterEach(() => vi.restoreAllMocks());
 

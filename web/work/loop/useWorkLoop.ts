@@ -7,6 +7,7 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { nativeCommands } from "../../core/bridge/native-commands.ts";
 import { useAppStore } from "../../core/store/app-store.ts";
+// Binds the page's job consumer to the job store, for the whole life of the page.
 import "../jobs/page-job-consumer.ts";
 import { useJobStore } from "../jobs/job-store.ts";
 import { useStartAIJob } from "../jobs/start-ai-job.ts";

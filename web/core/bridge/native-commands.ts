@@ -16,7 +16,7 @@ const docker = {
   isInstalled: () => invoke<boolean>("docker_is_docker_desktop_installed"),
 
   /** The content of a file in a container. */
-  downloadFromContainer: async (container: string, path: string): Promise<Uint8Array> =>
+  downloadFromContainer: async (container: string, path: string): Promise<Uint8Array<ArrayBuffer>> =>
     Uint8Array.from(await invoke<number[]>("docker_download_from_container", { container, path })),
 
   /** Resolves with the container's result line. */

@@ -1,4 +1,5 @@
 import * as Sentry from "@sentry/react";
+import type { ErrorEvent } from "@sentry/react";
 import { createRoot } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ANALYTICS_COLLECT_ORIGIN } from "../../core/crash-report/analytics-host.ts";

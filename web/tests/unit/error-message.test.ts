@@ -1,25 +1,9 @@
-import { AxiosError, AxiosHeaders, type AxiosResponse } from "axios";
+import { AxiosError } from "axios";
 import { describe, expect, it } from "vitest";
 import { z } from "zod";
 import { getErrorMessage } from "../../core/http/error-message.ts";
-
-/** A request-client failure with an answer of `status` and `body`. */
-function answered(status: number, body: unknown): AxiosError {
-  const config = { headers: new AxiosHeaders() };
-  const response: AxiosResponse = { status, statusText: "", headers: {}, config, data: body };
-  return new AxiosError(`Request failed with status code ${status}`, "ERR_BAD_REQUEST", config, {}, response);
-}
-
-class JobConsumerError extends Error {
-  override name = "JobConsumerError";
-  readonly isJobConsumerError = true;
-  constructor(
-    message: string,
-    readonly code: string,
-  ) {
-    super(message);
-  }
-}
+import { JobConsumerError } from "../../work/jobs/job-consumer-error.ts";
+import { answered } from "../support/http.ts";
 
 describe("getErrorMessage", () => {
   it.each<[string, unknown, boolean, string]>([
@@ -58,9 +42,9 @@ describe("getErrorMessage", () => {
     ["status outside the table", answered(429, {}), true, "Unknown error"],
     [
       "job failure",
-      new JobConsumerError("Upload failed", "UPLOAD_FAILED"),
+      new JobConsumerError("UPLOAD_FILE_TO_CDN_FAILED", "Upload failed"),
       true,
-      "Upload failed (Code: UPLOAD_FAILED)",
+      "Upload failed (Code: UPLOAD_FILE_TO_CDN_FAILED)",
     ],
     ["plain error", new Error("boom"), true, "Unknown error"],
     ["anything else", { status: 500 }, true, "Unknown error"],

@@ -1,29 +1,17 @@
 import { describe, expect, it } from "vitest";
 import { waitUntilImagesIdle } from "../../work/jobs/running-image.ts";
-import { AUTO_RUN_KEY, createJobStore, type CurrentJob, type QueuedOrder } from "../../work/jobs/job-store.ts";
+import type { JobOrder } from "../../work/jobs/job-order.ts";
+import { AUTO_RUN_KEY } from "../../work/jobs/job-store.ts";
+import { currentJob, testJobStore } from "../support/job-store.ts";
+import { jobOrder } from "../support/jobs.ts";
 import { memoryStorage } from "../support/models.ts";
 
-const order = (id: string, image = "reg/model:v1"): QueuedOrder => ({ id, dockerConfig: { image } });
-const job = (id: string): CurrentJob => ({
-  id,
-  percentage: 10,
-  status: "Starting docker container",
-  containerPercentage: 0,
-  showSuccessAnimation: false,
-  error: null,
-  reward: 2,
-  startTime: "2025-01-01T00:00:00.000Z",
-});
+const order = (id: string, image = "reg/model:v1"): JobOrder => jobOrder(id, { image });
 
 function jobStore(stored: Record<string, string> = {}) {
   const storage = memoryStorage(stored);
-  let clock = Date.UTC(2025, 0, 1, 12, 0, 0, 5);
-  const started: QueuedOrder[][] = [];
-  const store = createJobStore({
-    storage,
-    now: () => new Date(clock++),
-    startConsumer: () => started.push(store.getState().pendingJobs),
-  });
+  const started: JobOrder[][] = [];
+  const store = testJobStore({ storage, startConsumer: () => started.push(store.getState().pendingJobs) });
   return { store, storage, started };
 }
 
@@ -62,7 +50,7 @@ describe("the queue", () => {
   it("clears the queue and the current job together", () => {
     const { store } = jobStore();
     store.getState().addPendingJob(order("a"));
-    store.getState().initJob(job("a"));
+    store.getState().initJob(currentJob("a"));
     store.getState().clearAllJobs();
     expect(store.getState()).toMatchObject({ pendingJobs: [], currentJob: null });
   });
@@ -76,14 +64,14 @@ describe("the current job", () => {
     [0, 0],
   ])("a container progress of %d gives %d", (percent, scaled) => {
     const { store } = jobStore();
-    store.getState().initJob(job("a"));
+    store.getState().initJob(currentJob("a"));
     store.getState().setContainerProgress(percent);
     expect(store.getState().currentJob!.containerPercentage).toBe(scaled);
   });
 
   it("merges fields into a new record", () => {
     const { store } = jobStore();
-    store.getState().initJob(job("a"));
+    store.getState().initJob(currentJob("a"));
     const before = store.getState().currentJob;
     store.getState().updateCurrentJob({ status: "Extracting result", percentage: 30 });
     expect(store.getState().currentJob).toEqual({ ...before, status: "Extracting result", percentage: 30 });
@@ -95,7 +83,7 @@ describe("the current job", () => {
     store.getState().updateCurrentJob({ status: "x" });
     store.getState().setContainerProgress(50);
     expect(store.getState().currentJob).toBeNull();
-    store.getState().initJob(job("a"));
+    store.getState().initJob(currentJob("a"));
     store.getState().clearAllJobs();
     store.getState().updateCurrentJob({ status: "x" });
     store.getState().setContainerProgress(50);

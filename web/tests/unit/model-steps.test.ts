@@ -11,6 +11,7 @@ import {
 import { createModelStore } from "../../work/models/model-store.ts";
 import { NOT_CHECKED, type RequirementCheck } from "../../work/models/requirement-check.ts";
 import { deferred, settle } from "../support/deferred.ts";
+import { jobOrder } from "../support/jobs.ts";
 import { image, memoryStorage, modelRecord } from "../support/models.ts";
 
 const check: RequirementCheck = {
@@ -173,7 +174,7 @@ describe("the install step", () => {
     const { services, jobs, trail, pull } = harness([
       modelRecord("m", IMAGE, { isOutOfDate: true, prevDockerName: OLD_IMAGE }),
     ]);
-    jobs.getState().addPendingJob({ id: "job-1", dockerConfig: { image: OLD_IMAGE } });
+    jobs.getState().addPendingJob(jobOrder("job-1", { image: OLD_IMAGE }));
     const running = installModel(services, "m", check);
     await settle();
     expect(trail.map(([name]) => name)).not.toContain("pull");
@@ -236,7 +237,7 @@ describe("the uninstall step", () => {
 
   it("waits for a running job of the model before removing its image", async () => {
     const { services, jobs, trail, removal, callbacks } = harness(installed(), { ask: "confirm" });
-    jobs.getState().addPendingJob({ id: "job-1", dockerConfig: { image: IMAGE } });
+    jobs.getState().addPendingJob(jobOrder("job-1", { image: IMAGE }));
     const running = uninstallModel(services, "m", callbacks);
     await settle();
     expect(trail.at(-1)).toEqual(["removing", true]);

@@ -3,13 +3,7 @@
 // switch, the one field kept in local storage ("isAutoRunningEnabled": "true" or "false").
 // Queuing an order starts the job consumer through a callback bound later by the consumer.
 import { create, type StoreApi, type UseBoundStore } from "zustand";
-
-/** What the store and the model steps read of a job order. */
-export interface QueuedOrder {
-  id: string;
-  dockerConfig: { image: string; env?: string[] };
-  [field: string]: unknown;
-}
+import type { JobOrder } from "./job-order.ts";
 
 export type JobLogLevel = "info" | "warning" | "error" | "success";
 
@@ -36,16 +30,16 @@ export interface CurrentJob {
 export interface JobStoreState {
   logs: JobLogEntry[];
   currentJob: CurrentJob | null;
-  pendingJobs: QueuedOrder[];
+  pendingJobs: JobOrder[];
   isAutoRunningEnabled: boolean;
 }
 
 export interface JobStoreActions {
   addLog(entry: Omit<JobLogEntry, "timestamp">): void;
   /** Throws "Job <id> is already in the queue" for a queued id; otherwise queues and starts the consumer. */
-  addPendingJob(order: QueuedOrder): void;
+  addPendingJob(order: JobOrder): void;
   /** Removes every queued order with that order's id. */
-  removePendingJob(order: Pick<QueuedOrder, "id">): void;
+  removePendingJob(order: Pick<JobOrder, "id">): void;
   initJob(job: CurrentJob): void;
   updateCurrentJob(fields: Partial<CurrentJob>): void;
   /** `percent` is the container's own 0..100. */

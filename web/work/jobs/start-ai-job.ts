@@ -1,0 +1,15 @@
+// The start-job request of the polling source: asks the backend for a job for this node.
+import { useMutation } from "@tanstack/react-query";
+import { postForData } from "../../core/http/start-up-calls.ts";
+import { fakeMongoObjectId, jobOrderSchema, type JobOrder } from "./job-order.ts";
+
+export const START_JOB_PATH = "/api/v3/ai/start-job";
+
+/** The backend's order with an `orderId` of the page's own; rejects with the request or validation failure. */
+export async function startAIJob(): Promise<JobOrder> {
+  const data = await postForData<unknown>(START_JOB_PATH, { auto: true });
+  const isRecord = typeof data === "object" && data !== null && !Array.isArray(data);
+  return jobOrderSchema.parseAsync(isRecord ? { ...data, orderId: fakeMongoObjectId() } : data);
+}
+
+export const useStartAIJob = () => useMutation({ mutationFn: startAIJob });

@@ -4,6 +4,7 @@
 #include <boost/asio/detached.hpp>
 
 #include "config.hpp"
+#include "packaged_app.hpp"
 #include "security/sign_data.hpp"
 
 namespace kelu {
@@ -82,6 +83,9 @@ const CommandTable::Body* CommandTable::find(std::string_view name) const {
 
 CommandTable application_commands(const Settings& settings) {
   CommandTable table;
+  table.add("check_is_msix", SyncCommand([](CommandInputs&) -> Result<AnswerValue> {
+              return AnswerValue(check_is_msix());
+            }));
   table.add("load_env_config", SyncCommand(load_env_config_command));
   table.add("generate_signature", generate_signature_command(settings.signing_keys));
   return table;

@@ -512,8 +512,13 @@ class GtkApp : public App,
           WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       const std::string url =
           webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-      const auto verdict =
-          decide_navigation(url, type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION);
+      const auto kind = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION
+                            ? NavigationKind::new_window
+                        : webkit_navigation_action_get_navigation_type(action) ==
+                                WEBKIT_NAVIGATION_TYPE_LINK_CLICKED
+                            ? NavigationKind::link_click
+                            : NavigationKind::load;
+      const auto verdict = decide_navigation(url, kind);
       if (verdict.allow) return;
       webkit_policy_decision_ignore(decision);
       handled = TRUE;

@@ -1,8 +1,27 @@
 #include "shell/navigation.hpp"
 
+#include <algorithm>
 #include <array>
+#include <string>
 
 namespace kelu {
+namespace {
+
+bool has_scheme(std::string_view url, std::string_view prefix) {
+  if (url.size() < prefix.size()) return false;
+  std::string head(url.substr(0, prefix.size()));
+  for (char& c : head) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return head == prefix;
+}
+
+bool has_any_scheme(std::string_view url, std::initializer_list<std::string_view> prefixes) {
+  return std::any_of(prefixes.begin(), prefixes.end(),
+                     [&](std::string_view prefix) { return has_scheme(url, prefix); });
+}
+
+}  // namespace
 
 bool is_app_url(std::string_view url) {
   if (!url.starts_with(app_origin)) return false;
@@ -10,22 +29,13 @@ bool is_app_url(std::string_view url) {
   return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
 }
 
-NavigationDecision decide_navigation(std::string_view url, bool new_window) {
-  if (!new_window && is_app_url(url)) return {.allow = true};
-  static constexpr std::array<std::string_view, 4> external = {"http://", "https://",
-                                                               "mailto:", "tel:"};
-  for (const auto prefix : external) {
-    if (url.size() >= prefix.size()) {
-      bool same = true;
-      for (std::size_t i = 0; i < prefix.size(); ++i) {
-        const char c =
-            url[i] >= 'A' && url[i] <= 'Z' ? static_cast<char>(url[i] - 'A' + 'a') : url[i];
-        same = same && c == prefix[i];
-      }
-      if (same) return {.open_externally = true};
-    }
+NavigationDecision decide_navigation(std::string_view url, NavigationKind kind) {
+  if (kind != NavigationKind::new_window &&
+      (is_app_url(url) || has_any_scheme(url, {"about:", "data:", "blob:"}))) {
+    return {.allow = true};
   }
-  return {};
+  const bool external = has_any_scheme(url, {"http://", "https://", "mailto:", "tel:"});
+  return {.open_externally = external && kind != NavigationKind::load};
 }
 
 }  // namespace kelu

@@ -268,6 +268,8 @@ class GtkApp : public App,
 
   // App
   Result<int> run() override {
+    if (quit_requested_) return ended();
+    running_ = true;
     g_idle_add(
         +[](gpointer self) -> gboolean {
           auto* app = static_cast<GtkApp*>(self);
@@ -276,9 +278,8 @@ class GtkApp : public App,
         },
         this);
     gtk_main();
-    loop_.end();
-    if (failure_) return fail(*failure_);
-    return exit_code_;
+    running_ = false;
+    return ended();
   }
 
   // AppHandle
@@ -295,7 +296,7 @@ class GtkApp : public App,
   }
   void exit(int code) override {
     exit_code_ = code;
-    gtk_main_quit();
+    quit();
   }
   void set_external_opener(std::function<void(const std::string&)> opener) override {
     external_opener_ = std::move(opener);
@@ -315,7 +316,22 @@ class GtkApp : public App,
 
   void panic(const std::string& what) {
     if (!failure_) failure_ = "panic in a main-thread callback: " + what;
-    gtk_main_quit();
+    quit();
+  }
+
+  // Ends the event loop, or keeps it from starting when it does not run yet.
+  void quit() {
+    if (running_) {
+      gtk_main_quit();
+    } else {
+      quit_requested_ = true;
+    }
+  }
+
+  Result<int> ended() {
+    loop_.end();
+    if (failure_) return fail(*failure_);
+    return exit_code_;
   }
 
   WebKitWebContext* make_web_context() {
@@ -401,6 +417,9 @@ class GtkApp : public App,
     g_signal_connect(web_view_, "create", G_CALLBACK(refuse_new_view), this);
     g_signal_connect(web_view_, "load-changed", G_CALLBACK(load_changed), this);
     g_signal_connect(web_view_, "close", G_CALLBACK(page_closed), this);
+    if (!settings.zoom_hotkeys) {
+      g_signal_connect(web_view_, "notify::zoom-level", G_CALLBACK(keep_zoom), nullptr);
+    }
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), settings.title.c_str());
@@ -527,6 +546,11 @@ class GtkApp : public App,
     return handled;
   }
 
+  // With zooming off, the page keeps its scale whatever asks for another.
+  static void keep_zoom(WebKitWebView* view, GParamSpec*, gpointer) {
+    if (webkit_web_view_get_zoom_level(view) != 1.0) webkit_web_view_set_zoom_level(view, 1.0);
+  }
+
   static GtkWidget* refuse_new_view(WebKitWebView*, WebKitNavigationAction*, gpointer) {
     return nullptr;
   }
@@ -560,7 +584,7 @@ class GtkApp : public App,
     app->page_view_.reset();
     app->main_window_.reset();
     app->web_view_ = nullptr;
-    gtk_main_quit();
+    app->quit();
   }
 
   static void automation_started(WebKitWebContext*, WebKitAutomationSession* session,
@@ -599,6 +623,8 @@ class GtkApp : public App,
   std::function<void(const std::string&)> external_opener_;
   std::optional<std::string> failure_;
   int exit_code_ = 0;
+  bool running_ = false;
+  bool quit_requested_ = false;
 };
 
 class GtkAppHolder : public App {

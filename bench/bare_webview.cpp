@@ -6,33 +6,16 @@
 #include <webkit2/webkit2.h>
 
 #include <string>
-#include <vector>
 
 #include "assets.hpp"
+#include "shell/gtk.scheme_response.hpp"
 #include "shell/navigation.hpp"
 
 namespace {
 
 void serve(WebKitURISchemeRequest* request, gpointer) {
-  auto served = kelu::application_assets().serve(webkit_uri_scheme_request_get_path(request));
-  if (!served) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
-    return;
-  }
-  auto* bytes = new std::vector<std::uint8_t>(std::move(served->bytes));
-  GBytes* body = g_bytes_new_with_free_func(
-      bytes->data(), bytes->size(),
-      [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); }, bytes);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
-  webkit_uri_scheme_response_set_content_type(response, served->content_type.c_str());
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(body);
+  kelu::finish_scheme_request(
+      request, kelu::application_assets().serve(webkit_uri_scheme_request_get_path(request)));
 }
 
 }  // namespace

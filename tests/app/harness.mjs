@@ -8,6 +8,8 @@ import { join, resolve } from "node:path";
 
 export const sourceDir = resolve(import.meta.dirname, "../..");
 export const binary = process.env.KELU_AI_BINARY ?? join(sourceDir, "build/KELU_AI");
+export const closeWindowTool =
+  process.env.KELU_CLOSE_WINDOW ?? join(sourceDir, "build/tests/close_window");
 export const localnetSettings = join(sourceDir, "settings/localnet.json");
 
 export async function waitFor(check, what, timeoutMs = 15000) {

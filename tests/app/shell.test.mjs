@@ -2,7 +2,7 @@
 // start-up failures and persistent page storage.
 
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { join } from "node:path";
@@ -10,6 +10,7 @@ import { after, before, describe, test } from "node:test";
 
 import {
   binary,
+  closeWindowTool,
   programEnv,
   scratchDir,
   startDriver,
@@ -139,6 +140,33 @@ describe("a running program", () => {
     assert.deepEqual(await session.invoke("plugin:window|is_visible"), { ok: true });
   });
 
+  test("delivers events to the page's listeners", async () => {
+    const received = await session.executeAsync(`
+      const done = arguments[arguments.length - 1];
+      const seen = [];
+      window.__KELU_IPC__.listen("kelu-test://ping", (message) => seen.push(message))
+        .then(async (unlisten) => {
+          await window.__KELU_IPC__.invoke("plugin:event|emit", { event: "kelu-test://ping", payload: [1, "two"] });
+          await unlisten();
+          await window.__KELU_IPC__.invoke("plugin:event|emit", { event: "kelu-test://ping", payload: 3 });
+          setTimeout(() => done(seen), 200);
+        });`);
+    assert.deepEqual(received, [{ event: "kelu-test://ping", payload: [1, "two"] }]);
+  });
+
+  test("leaves closing to the page while it listens for the close request", async () => {
+    await session.executeAsync(`
+      const done = arguments[arguments.length - 1];
+      window.closeRequests = 0;
+      window.__KELU_IPC__.listen("window://close-requested", () => window.closeRequests++)
+        .then(() => done(null));`);
+    execFileSync(closeWindowTool, ["Kelu AI - AI Edge Computing Sharing Economy"], {
+      env: { DISPLAY: xvfb.display },
+    });
+    await waitFor(() => session.execute("return window.closeRequests === 1"), "the close request");
+    assert.deepEqual(await session.invoke("plugin:window|is_visible"), { ok: true });
+  });
+
   test("keeps the top frame in the application's origin", async () => {
     await session.execute("window.location.href = 'https://example.test/'; return null");
     await session.execute("window.open('https://example.test/other'); return null");
@@ -159,6 +187,23 @@ describe("local storage", () => {
     } finally {
       await second.end();
     }
+  });
+});
+
+describe("closing the window", () => {
+  test("ends the program with exit code 0 when the page does not listen", async () => {
+    const program = spawn(binary, [], { env: programEnv(xvfb.display, home.dir), stdio: "ignore" });
+    const exited = new Promise((r) => program.on("exit", (code) => r(code)));
+    const title = "Kelu AI - AI Edge Computing Sharing Economy";
+    await waitFor(() => {
+      try {
+        execFileSync(closeWindowTool, [title], { env: { DISPLAY: xvfb.display } });
+        return true;
+      } catch {
+        return false;
+      }
+    }, "the window");
+    assert.equal(await exited, 0);
   });
 });
 

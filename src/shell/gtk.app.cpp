@@ -30,6 +30,10 @@ constexpr std::string_view close_requested_event = "window://close-requested";
 // Tasks for the main thread, run from the GLib main loop in the order posted.
 class GtkEventLoop : public EventLoop {
  public:
+  // `run_task` runs one task on the main thread; it must not throw.
+  explicit GtkEventLoop(std::function<void(std::function<void()>&)> run_task)
+      : run_task_(std::move(run_task)) {}
+
   bool is_main_thread() const override { return std::this_thread::get_id() == main_thread_; }
 
   void post(std::function<void()> task) override {
@@ -50,8 +54,6 @@ class GtkEventLoop : public EventLoop {
     dropped.swap(tasks_);
   }
 
-  std::function<void(std::function<void()>&)> run_task;  // runs one task, guarded
-
  private:
   static gboolean run_tasks(gpointer self) {
     auto* loop = static_cast<GtkEventLoop*>(self);
@@ -61,10 +63,11 @@ class GtkEventLoop : public EventLoop {
       batch.swap(loop->tasks_);
       loop->scheduled_ = false;
     }
-    for (auto& task : batch) loop->run_task(task);
+    for (auto& task : batch) loop->run_task_(task);
     return G_SOURCE_REMOVE;
   }
 
+  const std::function<void(std::function<void()>&)> run_task_;
   const std::thread::id main_thread_ = std::this_thread::get_id();
   std::mutex mutex_;
   std::deque<std::function<void()>> tasks_;
@@ -248,9 +251,9 @@ class GtkApp : public App,
         options_(options),
         invoke_key_(std::move(invoke_key)),
         plugins_(std::move(plugins)),
+        loop_([this](std::function<void()>& task) { guarded([&] { task(); }); }),
         dispatcher_(std::move(commands), std::move(state), runtime_),
         entry_(invoke_key_, context_.access_list, plugins_, dispatcher_) {
-    loop_.run_task = [this](std::function<void()>& task) { guarded([&] { task(); }); };
     events_ = std::make_shared<EventService>();
     plugins_.add("window", std::make_shared<WindowService>([this](std::string_view label) {
                    return label == "main" ? main_window_.get() : nullptr;

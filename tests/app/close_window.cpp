@@ -33,8 +33,9 @@ int ask_to_close(Display* display, Window parent, const char* title) {
       event.xclient.data.l[1] = CurrentTime;
       XSendEvent(display, children[i], False, NoEventMask, &event);
       ++asked;
+    } else {
+      asked += ask_to_close(display, children[i], title);
     }
-    asked += ask_to_close(display, children[i], title);
   }
   if (children != nullptr) XFree(children);
   return asked;
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
   if (argc != 2) return 2;
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return 2;
+  // Windows may go while the tree is walked; an error about one that went is no failure.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   const int asked = ask_to_close(display, DefaultRootWindow(display), argv[1]);
   XCloseDisplay(display);
   return asked > 0 ? 0 : 1;

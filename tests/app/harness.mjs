@@ -1,7 +1,7 @@
 // Runs the real program under a private Xvfb display, driven by WebKitWebDriver.
 
 import { spawn } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -80,7 +80,17 @@ export async function startDriver(env) {
     () => fetch(`${base}/status`).then((r) => r.ok, () => false),
     "WebKitWebDriver to answer",
   );
-  return { base, stop: () => driver.kill() };
+  // Whether a program started by the driver still runs.
+  const hasPrograms = () =>
+    readdirSync("/proc").some((name) => {
+      try {
+        const stat = readFileSync(`/proc/${name}/stat`, "utf8");
+        return Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]) === driver.pid;
+      } catch {
+        return false;
+      }
+    });
+  return { base, hasPrograms, stop: () => driver.kill() };
 }
 
 async function request(method, url, body) {
@@ -113,7 +123,11 @@ export async function startSession(driver) {
            (ok) => done({ ok: ok === undefined ? null : ok }), (error) => done({ error }));`,
         [cmd, args],
       ),
-    end: () => request("DELETE", url),
+    // Ends the session and waits until the program it drove has exited.
+    end: async () => {
+      await request("DELETE", url);
+      await waitFor(() => !driver.hasPrograms(), "the driven program to exit");
+    },
   };
   await waitFor(
     () => session.execute("const s = document.getElementById('start'); return s && s.dataset.status"),

@@ -7,15 +7,12 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <deque>
-#include <mutex>
-#include <thread>
-
 #include "shell/app_builder.hpp"
 #include "shell/app_service.hpp"
 #include "shell/bridge_script.hpp"
 #include "shell/command_entry.hpp"
 #include "shell/event_service.hpp"
+#include "shell/glib.event_loop.hpp"
 #include "shell/gtk.scheme_response.hpp"
 #include "shell/navigation.hpp"
 #include "shell/preferred_languages.hpp"
@@ -26,54 +23,6 @@ namespace {
 
 // The event the page's window receives when the user asks to close it, while the page listens.
 constexpr std::string_view close_requested_event = "window://close-requested";
-
-// Tasks for the main thread, run from the GLib main loop in the order posted.
-class GtkEventLoop : public EventLoop {
- public:
-  // `run_task` runs one task on the main thread; it must not throw.
-  explicit GtkEventLoop(std::function<void(std::function<void()>&)> run_task)
-      : run_task_(std::move(run_task)) {}
-
-  bool is_main_thread() const override { return std::this_thread::get_id() == main_thread_; }
-
-  void post(std::function<void()> task) override {
-    std::lock_guard lock(mutex_);
-    if (ended_) return;  // destroyed unrun when `task` goes
-    tasks_.push_back(std::move(task));
-    if (!scheduled_) {
-      scheduled_ = true;
-      g_idle_add_full(G_PRIORITY_DEFAULT, run_tasks, this, nullptr);
-    }
-  }
-
-  // The loop has ended: queued tasks are destroyed unrun, later posts are dropped.
-  void end() {
-    std::deque<std::function<void()>> dropped;
-    std::lock_guard lock(mutex_);
-    ended_ = true;
-    dropped.swap(tasks_);
-  }
-
- private:
-  static gboolean run_tasks(gpointer self) {
-    auto* loop = static_cast<GtkEventLoop*>(self);
-    std::deque<std::function<void()>> batch;
-    {
-      std::lock_guard lock(loop->mutex_);
-      batch.swap(loop->tasks_);
-      loop->scheduled_ = false;
-    }
-    for (auto& task : batch) loop->run_task_(task);
-    return G_SOURCE_REMOVE;
-  }
-
-  const std::function<void(std::function<void()>&)> run_task_;
-  const std::thread::id main_thread_ = std::this_thread::get_id();
-  std::mutex mutex_;
-  std::deque<std::function<void()>> tasks_;
-  bool scheduled_ = false;
-  bool ended_ = false;
-};
 
 class GtkPageView : public WebView {
  public:
@@ -596,7 +545,7 @@ class GtkApp : public App,
   LaunchOptions options_;
   std::string invoke_key_;
   PluginRegistry plugins_;
-  GtkEventLoop loop_;  // before the runtime: its workers may post until they are joined
+  GlibEventLoop loop_;  // before the runtime: its workers may post until they are joined
   CommandRuntime runtime_;
   Dispatcher dispatcher_;
   CommandEntry entry_;

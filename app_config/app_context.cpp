@@ -17,7 +17,9 @@ AppContext create_app_context(const UpdateSettings& update, const AssetTable& as
           },
       .windows = {WindowSettings{
           .label = "main",
-          .page = "/index.html",
+          // The page shell "/index.html", as the origin's root answers it: the page's router
+          // starts from "/".
+          .page = "/",
           .title = "Kelu AI - AI Edge Computing Sharing Economy",
           .width = 1280,
           .height = 720,

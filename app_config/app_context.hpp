@@ -29,7 +29,7 @@ enum class WindowTheme { light, dark };
 // The settings of one window, as the shell creates it.
 struct WindowSettings {
   std::string label;
-  std::string page;  // the asset key the window loads
+  std::string page;  // the path of the application's origin that the window loads
   std::string title;
   int width = 0;
   int height = 0;

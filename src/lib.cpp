@@ -3,9 +3,14 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 
+#include "api/account_commands.hpp"
 #include "config.hpp"
+#include "docker/docker_commands.hpp"
+#include "docker/docker_manager.hpp"
 #include "packaged_app.hpp"
 #include "security/sign_data.hpp"
+#include "system_info/system_info_commands.hpp"
+#include "system_info/system_overview_command.hpp"
 
 namespace kelu {
 namespace {
@@ -88,6 +93,10 @@ CommandTable application_commands(const Settings& settings) {
             }));
   table.add("load_env_config", SyncCommand(load_env_config_command));
   table.add("generate_signature", generate_signature_command(settings.signing_keys));
+  add_system_info_commands(table);
+  add_account_commands(table, settings);
+  docker::add_docker_commands(table);
+  add_system_overview_command<docker::DockerManager>(table);
   return table;
 }
 

@@ -3,57 +3,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "utf8.hpp"
+
 namespace kelu {
 namespace {
-
-// Decodes one UTF-8 scalar value at `pos`. On success returns the code point and advances
-// `pos`; on failure advances `pos` past the maximal ill-formed subpart and returns nothing.
-std::optional<char32_t> decode_utf8(std::string_view s, std::size_t& pos) {
-  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
-  const std::uint8_t lead = byte(pos);
-  if (lead < 0x80) {
-    ++pos;
-    return lead;
-  }
-  int length = 0;
-  char32_t cp = 0;
-  std::uint8_t low = 0x80;
-  std::uint8_t high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    cp = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    cp = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    ++pos;
-    return std::nullopt;
-  }
-  std::size_t i = pos + 1;
-  for (int n = 1; n < length; ++n, ++i) {
-    if (i >= s.size()) {
-      pos = i;
-      return std::nullopt;
-    }
-    const std::uint8_t b = byte(i);
-    const std::uint8_t lo = n == 1 ? low : 0x80;
-    const std::uint8_t hi = n == 1 ? high : 0xBF;
-    if (b < lo || b > hi) {
-      pos = i;
-      return std::nullopt;
-    }
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  pos = i;
-  return cp;
-}
 
 // A recursive-descent recogniser of one JSON text; it builds nothing.
 class StrictJsonReader {
@@ -286,7 +239,7 @@ std::string json_string_literal(std::string_view text) {
     if (decode_utf8(text, pos)) {
       out.append(text.substr(start, pos - start));
     } else {
-      out += "\xEF\xBF\xBD";
+      out += kReplacementCharacter;
     }
   }
   out += '"';

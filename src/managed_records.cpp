@@ -3,11 +3,19 @@
 #include <memory>
 
 #include "config.hpp"
+#include "docker/docker_manager.hpp"
+#include "system_info/system_info.hpp"
 
 namespace kelu {
 
 Result<void> register_managed_records(ManagedState& state, const Settings& settings) {
-  // SystemInfo and DockerManager are registered here, ahead of EnvConfig, by their areas.
+  state.manage(std::make_shared<SystemInfo>(make_system_probe()));
+
+  // Prepares the client only: the engine is not contacted, so the program starts without Docker.
+  auto docker = docker::DockerManager::create();
+  if (!docker) return std::move(docker).take_error();
+  state.manage(std::make_shared<docker::DockerManager>(std::move(*docker)));
+
   auto config = EnvConfig::create("PRODUCTION", settings.env);
   if (!config) return std::move(config).take_error();
   state.manage(std::make_shared<EnvConfig>(std::move(*config)));

@@ -1,6 +1,6 @@
 // Runs the real program under a private Xvfb display, driven by WebKitWebDriver.
 
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
@@ -8,8 +8,8 @@ import { join, resolve } from "node:path";
 
 export const sourceDir = resolve(import.meta.dirname, "../..");
 export const binary = process.env.KELU_AI_BINARY ?? join(sourceDir, "build/KELU_AI");
-export const closeWindowTool =
-  process.env.KELU_CLOSE_WINDOW ?? join(sourceDir, "build/tests/close_window");
+export const xWindowTool = process.env.KELU_X_WINDOW ?? join(sourceDir, "build/tests/x_window");
+export const windowTitle = "Kelu AI - AI Edge Computing Sharing Economy";
 export const localnetSettings = join(sourceDir, "settings/localnet.json");
 
 export async function waitFor(check, what, timeoutMs = 15000) {
@@ -129,9 +129,40 @@ export async function startSession(driver) {
       await waitFor(() => !driver.hasPrograms(), "the driven program to exit");
     },
   };
-  await waitFor(
-    () => session.execute("const s = document.getElementById('start'); return s && s.dataset.status"),
-    "the page to start",
-  );
+  // The page's start routine begins with load_env_config.
+  await waitFor(() => session.execute("return window.config !== undefined"), "the page to start");
   return session;
+}
+
+// Asks the program's window to close as the window manager's close button does; false when no
+// such window exists (yet).
+export function closeWindow(display) {
+  try {
+    execFileSync(xWindowTool, ["close", windowTitle], { env: { DISPLAY: display } });
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+// Resolves with the time (epoch ms) at which the program's window gets mapped; watches from
+// the moment the returned promise `watching` resolves.
+export function watchWindowMapped(display) {
+  const watcher = spawn(xWindowTool, ["mapped", windowTitle], {
+    env: { DISPLAY: display },
+    stdio: ["ignore", "pipe", "ignore"],
+  });
+  let output = "";
+  let announce;
+  const watching = new Promise((r) => (announce = r));
+  const mapped = new Promise((resolveMapped, reject) => {
+    watcher.stdout.on("data", (chunk) => {
+      output += chunk;
+      if (output.startsWith("watching\n")) announce();
+    });
+    watcher.on("exit", (code) =>
+      code === 0 ? resolveMapped(Number(output.split("\n")[1])) : reject(new Error(`x_window ${code}`)),
+    );
+  });
+  return { watching, mapped, stop: () => watcher.kill() };
 }

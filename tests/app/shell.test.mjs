@@ -2,7 +2,7 @@
 // start-up failures and persistent page storage.
 
 import assert from "node:assert/strict";
-import { execFileSync, spawn } from "node:child_process";
+import { spawn } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { join } from "node:path";
@@ -10,13 +10,14 @@ import { after, before, describe, test } from "node:test";
 
 import {
   binary,
-  closeWindowTool,
+  closeWindow,
   programEnv,
   scratchDir,
   startDriver,
   startSession,
   startXvfb,
   waitFor,
+  watchWindowMapped,
 } from "./harness.mjs";
 
 const configKeys = [
@@ -46,21 +47,22 @@ after(() => {
 
 describe("a running program", () => {
   let session;
+  let mappedAt;
   before(async () => {
+    const watch = watchWindowMapped(xvfb.display);
+    await watch.watching;
     session = await startSession(driver);
+    mappedAt = await watch.mapped;
   });
   after(() => session?.end());
 
   test("keeps the window hidden until the page shows it", async () => {
-    await waitFor(
-      () => session.execute("return document.getElementById('start').dataset.status === 'shown'"),
-      "the page to show the window",
-    );
-    const before = await session.execute(
-      "return document.getElementById('start').dataset.visibilityBeforeShow",
-    );
-    assert.equal(before, "hidden");
-    assert.deepEqual(await session.invoke("plugin:window|is_visible"), { ok: true });
+    // The window is mapped only after the page has been loaded and its script has run.
+    const pageLoadedAt = await session.execute(`
+      const navigation = performance.getEntriesByType("navigation")[0];
+      return performance.timeOrigin + navigation.domContentLoadedEventStart;`);
+    assert.ok(mappedAt > pageLoadedAt, `mapped at ${mappedAt}, page loaded at ${pageLoadedAt}`);
+    await waitFor(async () => (await session.invoke("plugin:window|is_visible")).ok, "shown");
     assert.equal(await session.execute("return document.visibilityState"), "visible");
   });
 
@@ -160,18 +162,18 @@ describe("a running program", () => {
       window.closeRequests = 0;
       window.__KELU_IPC__.listen("window://close-requested", () => window.closeRequests++)
         .then(() => done(null));`);
-    execFileSync(closeWindowTool, ["Kelu AI - AI Edge Computing Sharing Economy"], {
-      env: { DISPLAY: xvfb.display },
-    });
+    assert.ok(closeWindow(xvfb.display));
     await waitFor(() => session.execute("return window.closeRequests === 1"), "the close request");
     assert.deepEqual(await session.invoke("plugin:window|is_visible"), { ok: true });
   });
 
   test("keeps the top frame in the application's origin", async () => {
+    const before = await session.execute("return window.location.href");
+    assert.ok(before.startsWith("kelu://app/"), before);
     await session.execute("window.location.href = 'https://example.test/'; return null");
     await session.execute("window.open('https://example.test/other'); return null");
     await new Promise((r) => setTimeout(r, 300));
-    assert.equal(await session.execute("return window.location.href"), "kelu://app/index.html");
+    assert.equal(await session.execute("return window.location.href"), before);
   });
 });
 
@@ -194,15 +196,7 @@ describe("closing the window", () => {
   test("ends the program with exit code 0 when the page does not listen", async () => {
     const program = spawn(binary, [], { env: programEnv(xvfb.display, home.dir), stdio: "ignore" });
     const exited = new Promise((r) => program.on("exit", (code) => r(code)));
-    const title = "Kelu AI - AI Edge Computing Sharing Economy";
-    await waitFor(() => {
-      try {
-        execFileSync(closeWindowTool, [title], { env: { DISPLAY: xvfb.display } });
-        return true;
-      } catch {
-        return false;
-      }
-    }, "the window");
+    await waitFor(() => closeWindow(xvfb.display), "the window");
     assert.equal(await exited, 0);
   });
 });

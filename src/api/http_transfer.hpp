@@ -1,0 +1,60 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace kelu {
+
+// One HTTP request, made with a client of its own that is dropped at its end, so no connection
+// is shared between requests. TLS certificates and host names are always verified; redirects
+// are followed to https addresses only; the proxy environment variables are honoured.
+struct HttpRequest {
+  enum class Method { get, post };
+
+  Method method = Method::get;
+  std::string url;
+  // Sent in this order, after the client's own "Host" and "Accept: */*".
+  std::vector<std::pair<std::string, std::string>> headers;
+  // The body of a POST, sent byte for byte.
+  std::string body;
+  std::chrono::milliseconds connect_timeout{30'000};
+  // Bounds the whole exchange, the body included.
+  std::chrono::milliseconds total_timeout{120'000};
+  // False: the exchange ends as soon as the head of the final response has arrived, and its
+  // body is dropped unread.
+  bool read_body = true;
+  // Trusts the certificates in this file instead of the system's store. Only tests set it.
+  std::optional<std::filesystem::path> ca_file;
+};
+
+struct HttpResponse {
+  long status = 0;
+  std::string content_type;  // empty without the header
+  std::string body;
+};
+
+// Why an exchange failed: before the final response's head arrived (send) or while its body
+// was read (read). The description is one line: the kind of failure, " for url (" + the request
+// URL + ")" and the cause, for example "error sending request for url (https://a.example/x):
+// Could not resolve host: a.example".
+struct HttpFailure {
+  enum class Stage { send, read };
+
+  Stage stage;
+  std::string description;
+};
+
+using HttpOutcome = std::variant<HttpResponse, HttpFailure>;
+
+// Performs the request, blocking the calling thread until it ends: a response, a failure, a
+// bound that fires, or `abort` seen true (checked about once a second and on every chunk of
+// data). Any thread; calls may run at the same time.
+HttpOutcome perform_http_request(const HttpRequest& request, const std::atomic<bool>& abort);
+
+}  // namespace kelu

@@ -1,0 +1,9 @@
+#include "system_info/docker_data_location.hpp"
+
+namespace kelu {
+
+std::string docker_data_location(std::string_view home) {
+  return engine_data_root(home, "/etc/docker/daemon.json");
+}
+
+}  // namespace kelu

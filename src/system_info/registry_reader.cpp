@@ -1,0 +1,25 @@
+#include "system_info/registry_reader.hpp"
+
+#include <algorithm>
+
+#include "system_info/utf16_text.hpp"
+
+namespace kelu {
+
+std::optional<std::string> registry_text(const RegistryValue& value) {
+  using Type = RegistryValue::Type;
+  if (value.type == Type::other) return std::nullopt;
+  std::u16string_view data(value.data);
+  while (data.ends_with(u'\0')) data.remove_suffix(1);
+  std::string text = utf8_from_utf16(data);
+  if (value.type == Type::multi_string) std::replace(text.begin(), text.end(), '\0', '\n');
+  return text;
+}
+
+std::optional<std::string> read_registry_text(RegistryKey& key, std::string_view name) {
+  const auto value = key.query_value(name);
+  if (!value) return std::nullopt;
+  return registry_text(*value);
+}
+
+}  // namespace kelu

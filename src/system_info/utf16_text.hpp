@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kelu {
+
+// UTF-16 text as UTF-8, every unpaired surrogate replaced by U+FFFD. NULs are kept. Any thread.
+std::string utf8_from_utf16(std::u16string_view text);
+
+}  // namespace kelu

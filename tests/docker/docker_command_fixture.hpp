@@ -1,0 +1,62 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <string>
+
+#include "docker/docker_commands.hpp"
+#include "docker/docker_manager.hpp"
+#include "lib.hpp"
+#include "support/test_app.hpp"
+
+namespace kelu::docker::testing {
+
+// The Docker page commands dispatched as the page calls them, with a DockerManager of the
+// given engine settings and an application whose main window records the page pushes.
+class DockerCommandFixture : public ::testing::Test {
+ protected:
+  // Points the managed DockerManager at `address` (a proxy or a stand-in engine).
+  void use_engine(const std::string& address,
+                  std::chrono::milliseconds head_timeout = std::chrono::seconds(120)) {
+    EngineClientSettings settings;
+    settings.address = address;
+    settings.head_timeout = head_timeout;
+    auto manager = DockerManager::create(settings);
+    ASSERT_TRUE(manager.ok());
+    state = std::make_shared<ManagedState>();
+    state->manage(std::make_shared<DockerManager>(std::move(*manager)));
+  }
+
+  // Dispatches one page call and waits for its answer: the answer's JSON text, or "error: "
+  // followed by the rejection's text.
+  std::string call(const std::string& command, nlohmann::json arguments = nlohmann::json::object(),
+                   std::chrono::seconds wait = std::chrono::seconds(60)) {
+    CommandTable table;
+    add_docker_commands(table);
+    Dispatcher dispatcher(std::move(table), state, runtime);
+    std::promise<Result<std::string>> answer;
+    auto answered = answer.get_future();
+    Request request{command, std::move(arguments), app,
+                    Responder([&](Result<std::string> r) { answer.set_value(std::move(r)); })};
+    EXPECT_TRUE(dispatcher.dispatch_command(request)) << command;
+    if (answered.wait_for(wait) != std::future_status::ready) return "no answer";
+    auto result = answered.get();
+    return result ? *result : "error: " + result.error();
+  }
+
+  // The scripts handed to the main window so far.
+  std::vector<std::string> scripts() {
+    std::vector<std::string> seen;
+    app->loop.run_and_wait([&] { seen = app->main_view.scripts(); });
+    return seen;
+  }
+
+  std::shared_ptr<::kelu::testing::TestApp> app = std::make_shared<::kelu::testing::TestApp>();
+  std::shared_ptr<ManagedState> state = std::make_shared<ManagedState>();
+  CommandRuntime runtime;
+};
+
+}  // namespace kelu::docker::testing

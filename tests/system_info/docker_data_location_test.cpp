@@ -1,0 +1,120 @@
+#include "system_info/docker_data_location.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+namespace kelu {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DockerDataLocationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::path(::testing::TempDir()) /
+           ("docker-data-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(root);
+    fs::create_directories(home() / ".docker/desktop");
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  fs::path home() const { return root / "home"; }
+  // Writes Docker Desktop's settings file, or removes it for nullopt.
+  void desktop_settings(const std::optional<std::string>& text) const {
+    const auto file = home() / ".docker/desktop/settings-store.json";
+    fs::remove(file);
+    if (text) std::ofstream(file, std::ios::binary) << *text;
+  }
+  std::string engine_config(const std::string& text) const {
+    const auto file = root / "daemon.json";
+    std::ofstream(file, std::ios::binary) << text;
+    return file.string();
+  }
+
+  fs::path root;
+};
+
+TEST_F(DockerDataLocationTest, DriveTextFromTheDesktopSettings) {
+  const struct {
+    std::optional<std::string> settings;
+    std::string drive;
+  } cases[] = {
+      {R"({"CustomWslDistroDir":"D:\\DockerData"})", "D"},
+      {std::nullopt, ""},
+      {R"({"other":1})", "C"},
+      {"{}", "C"},
+      {"[1]", "C"},
+      {R"("text")", "C"},
+      {R"({"CustomWslDistroDir":5})", ""},
+      {R"({"CustomWslDistroDir":null})", ""},
+      {R"({"CustomWslDistroDir":""})", std::string(1, '\0')},
+      {"{\"CustomWslDistroDir\":\"\xC3\x84:\\\\x\"}", "\xC3\x84"},  // two-byte character
+      {"{\"CustomWslDistroDir\":\"\xF0\x9F\x90\xB3 data\"}", "\xF0\x9F\x90\xB3"},  // four bytes
+      {"{\"CustomWslDistroDir\":\"\\u00e9\"}", "\xC3\xA9"},
+      {"not json", ""},
+      {"{\"CustomWslDistroDir\":\"D:\\\\\xFF\"}", ""},           // not UTF-8
+      {"\xEF\xBB\xBF{\"CustomWslDistroDir\":\"D:\\\\x\"}", ""},  // byte order mark
+      {R"({"CustomWslDistroDir":"E:\\x"} trailing)", ""},
+  };
+  for (const auto& c : cases) {
+    desktop_settings(c.settings);
+    EXPECT_EQ(docker_data_drive(home().string()), c.drive) << c.settings.value_or("(no file)");
+  }
+}
+
+TEST_F(DockerDataLocationTest, SettingsJsonWinsOverSettingsStore) {
+  desktop_settings(R"({"CustomWslDistroDir":"E:\\x"})");
+  std::ofstream(home() / ".docker/desktop/settings.json") << R"({"CustomWslDistroDir":"F:\\y"})";
+  EXPECT_EQ(docker_data_drive(home().string()), "F");
+}
+
+TEST(DriveFreeBytesTest, ChoosesTheDriveRootNeverAFolderMountHoldingTheLetter) {
+  const std::vector<DiskFigures> disks = {
+      {"E:\\Mount\\Cache\\", 1},  // a volume mounted in a folder whose path holds C and E
+      {"C:\\", 2},
+      {"D:\\", 3},
+      {"D:\\Data\\", 4},
+  };
+  const struct {
+    std::string drive;
+    std::uint64_t free_bytes;
+  } cases[] = {
+      {"C", 2}, {"D", 3}, {"E", 0}, {"", 1}, {std::string(1, '\0'), 0}, {"c", 0}, {"Z", 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(drive_free_bytes(disks, c.drive), c.free_bytes) << c.drive;
+  }
+  EXPECT_EQ(drive_free_bytes({}, ""), 0u);
+}
+
+TEST_F(DockerDataLocationTest, EngineDataRoot) {
+  const struct {
+    std::optional<std::string> settings;
+    std::string engine_config;
+    std::string root;
+  } cases[] = {
+      {std::nullopt, "", "/var/lib/docker"},
+      {std::nullopt, R"({"data-root":"/srv/docker"})", "/srv/docker"},
+      {std::nullopt, R"({"data-root":"relative/docker"})", "/var/lib/docker"},
+      {std::nullopt, R"({"data-root":7})", "/var/lib/docker"},
+      {std::nullopt, R"(["/srv/docker"])", "/var/lib/docker"},
+      {R"({"CustomWslDistroDir":"/mnt/big/docker"})", R"({"data-root":"/srv/docker"})",
+       "/mnt/big/docker"},
+      {R"({"CustomWslDistroDir":"D:\\DockerData"})", R"({"data-root":"/srv/docker"})",
+       "/srv/docker"},
+      {R"({"CustomWslDistroDir":""})", "", "/var/lib/docker"},
+  };
+  for (const auto& c : cases) {
+    desktop_settings(c.settings);
+    EXPECT_EQ(engine_data_root(home().string(), engine_config(c.engine_config)), c.root)
+        << c.settings.value_or("(no file)") << " / " << c.engine_config;
+  }
+  EXPECT_EQ(engine_data_root(home().string(), (root / "missing.json").string()), "/var/lib/docker");
+}
+
+}  // namespace
+}  // namespace kelu

@@ -1,0 +1,37 @@
+// The shell's plug-in services that the page's start-up and device description use.
+import { invoke } from "./ipc.ts";
+
+/** The page's one window. */
+const MAIN_WINDOW = { label: "main" };
+
+export const shellWindow = {
+  show: () => invoke<null>("plugin:window|show", MAIN_WINDOW),
+  setFocus: () => invoke<null>("plugin:window|set_focus", MAIN_WINDOW),
+};
+
+export const shellApp = {
+  /** The application's version text. */
+  version: () => invoke<string>("plugin:app|version"),
+};
+
+export const shellProcess = {
+  /** Starts the application anew; the current process ends. */
+  relaunch: () => invoke<null>("plugin:process|restart"),
+};
+
+/** Facts of the operating system. */
+export const shellOs = {
+  platform: () => invoke<string>("plugin:os|platform"),
+  arch: () => invoke<string>("plugin:os|arch"),
+  exeExtension: () => invoke<string>("plugin:os|exe_extension"),
+  family: () => invoke<string>("plugin:os|family"),
+  hostname: () => invoke<string>("plugin:os|hostname"),
+  locale: () => invoke<string | null>("plugin:os|locale"),
+  type: () => invoke<string>("plugin:os|os_type"),
+  version: () => invoke<string>("plugin:os|version"),
+};
+
+/** The line ending of an operating-system family. */
+export function lineEndingOf(family: string): string {
+  return family === "windows" ? "\r\n" : "\n";
+}

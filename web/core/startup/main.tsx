@@ -1,0 +1,16 @@
+// The page's start routine: wait for the native configuration, start crash reports, render.
+import { createRoot } from "react-dom/client";
+import { invoke } from "../bridge/ipc.ts";
+import { startCrashReporting } from "../crash-report/crash-reporting.ts";
+import { App } from "./App.tsx";
+
+async function main(): Promise<void> {
+  // From its answer on, `window.config` holds the configuration.
+  await invoke<null>("load_env_config");
+  startCrashReporting();
+  const root = document.getElementById("root");
+  if (root === null) throw new Error('The page has no element "root"');
+  createRoot(root).render(<App />);
+}
+
+main().catch((error: unknown) => console.error("error", error));

@@ -1,0 +1,40 @@
+// The bridge shim inside a Chromium page: the page's `window.__KELU_IPC__` hands every command to
+// the shim in the test process, and rejects with its plain error text.
+import type { Page } from "playwright-core";
+import { BridgeShim } from "../../support/bridge-shim.ts";
+import type { Localnet } from "../../support/localnet.ts";
+
+export async function installPageBridge(page: Page, net: Localnet): Promise<BridgeShim> {
+  const shim = new BridgeShim({
+    config: net.envConfig,
+    signingKey: net.signingKey,
+    setConfig: async (config) => {
+      await page.evaluate((value) => {
+        window.config = value;
+      }, config);
+    },
+  });
+  await page.exposeFunction("__keluShimInvoke", async (cmd: string, args: Record<string, unknown>) => {
+    try {
+      return { value: await shim.invoke(cmd, args) };
+    } catch (error) {
+      return { error: typeof error === "string" ? error : String(error) };
+    }
+  });
+  await page.addInitScript(() => {
+    const call = (
+      window as unknown as {
+        __keluShimInvoke(cmd: string, args: unknown): Promise<{ value?: unknown; error?: string }>;
+      }
+    ).__keluShimInvoke;
+    window.__KELU_IPC__ = {
+      invoke: async (cmd, args) => {
+        const answer = await call(cmd, args ?? {});
+        if (answer.error !== undefined) throw answer.error;
+        return answer.value;
+      },
+      listen: async () => () => {},
+    };
+  });
+  return shim;
+}

@@ -1,0 +1,102 @@
+// A stand-in for the shell's command bridge: the application's commands and plug-in services the
+// page calls, answered the way the shell answers them (rejections are plain texts).
+import { createHmac } from "node:crypto";
+import type { EnvConfig } from "../../core/env-config.ts";
+
+export type CommandHandler = (args: Record<string, unknown>) => unknown;
+
+export interface ShimOptions {
+  config: EnvConfig;
+  /** The KELU_AI production signing key. */
+  signingKey: string;
+  /** Records the secure store holds at start. */
+  secureRecords?: Record<string, string>;
+  /** Replaces or adds commands (a handler that throws a string rejects with it). */
+  commands?: Record<string, CommandHandler>;
+  /** Makes `window.config` hold the configuration, as the native side does. */
+  setConfig(config: EnvConfig): void | Promise<void>;
+}
+
+export interface ShimCall {
+  cmd: string;
+  args: Record<string, unknown>;
+  at: number;
+}
+
+export const DEVICE_UUID = "5d0c6a3e-8f1b-4c2d-9e7a-1b2c3d4e5f60";
+
+export const OS_FACTS = {
+  "plugin:os|platform": "linux",
+  "plugin:os|arch": "x86_64",
+  "plugin:os|exe_extension": "",
+  "plugin:os|family": "unix",
+  "plugin:os|hostname": "node-test-host",
+  "plugin:os|locale": "en-US",
+  "plugin:os|os_type": "linux",
+  "plugin:os|version": "12",
+};
+
+export class BridgeShim {
+  readonly calls: ShimCall[] = [];
+  readonly secureRecords: Map<string, string>;
+  private readonly commands: Record<string, CommandHandler>;
+
+  constructor(private readonly options: ShimOptions) {
+    this.secureRecords = new Map(Object.entries(options.secureRecords ?? {}));
+    this.commands = { ...this.builtIn(), ...options.commands };
+  }
+
+  /** Answers a command, or rejects with its error text. */
+  async invoke(cmd: string, args: Record<string, unknown> = {}): Promise<unknown> {
+    this.calls.push({ cmd, args, at: Date.now() });
+    const handler = this.commands[cmd];
+    if (handler === undefined) throw `Command ${cmd} not found`;
+    return await handler(args);
+  }
+
+  callsOf(cmd: string): ShimCall[] {
+    return this.calls.filter((call) => call.cmd === cmd);
+  }
+
+  private builtIn(): Record<string, CommandHandler> {
+    const text = (args: Record<string, unknown>, name: string): string => {
+      const value = args[name];
+      if (typeof value !== "string") throw `invalid args \`${name}\` for command: expected a string`;
+      return value;
+    };
+    return {
+      load_env_config: async () => {
+        await this.options.setConfig(this.options.config);
+        return null;
+      },
+      check_is_msix: () => false,
+      get_device_uuid: () => DEVICE_UUID,
+      generate_signature: (args) => {
+        if (text(args, "serviceType") !== "KELU_AI") throw "the stand-in signs for KELU_AI only";
+        return createHmac("sha256", this.options.signingKey).update(text(args, "data"), "utf8").digest("hex");
+      },
+      "plugin:app|version": () => "0.2.1",
+      "plugin:window|show": () => null,
+      "plugin:window|set_focus": () => null,
+      "plugin:process|restart": () => null,
+      ...Object.fromEntries(Object.entries(OS_FACTS).map(([cmd, value]) => [cmd, () => value])),
+      "plugin:secure-store|get": (args) => this.secureRecords.get(text(args, "key")) ?? null,
+      "plugin:secure-store|set": (args) => {
+        this.secureRecords.set(text(args, "key"), text(args, "value"));
+        return null;
+      },
+      "plugin:secure-store|delete": (args) => {
+        this.secureRecords.delete(text(args, "key"));
+        return null;
+      },
+    };
+  }
+}
+
+/** Puts the shim in place of the shell's bridge in this window. */
+export function installBridgeShim(shim: BridgeShim): void {
+  window.__KELU_IPC__ = {
+    invoke: (cmd, args) => shim.invoke(cmd, args),
+    listen: () => Promise.resolve(() => {}),
+  };
+}

@@ -7,6 +7,7 @@
 #include "config.hpp"
 #include "docker/docker_commands.hpp"
 #include "docker/docker_manager.hpp"
+#include "packaged_app.hpp"
 #include "security/sign_data.hpp"
 #include "system_info/system_info_commands.hpp"
 #include "system_info/system_overview_command.hpp"
@@ -87,6 +88,9 @@ const CommandTable::Body* CommandTable::find(std::string_view name) const {
 
 CommandTable application_commands(const Settings& settings) {
   CommandTable table;
+  table.add("check_is_msix", SyncCommand([](CommandInputs&) -> Result<AnswerValue> {
+              return AnswerValue(check_is_msix());
+            }));
   table.add("load_env_config", SyncCommand(load_env_config_command));
   table.add("generate_signature", generate_signature_command(settings.signing_keys));
   add_system_info_commands(table);

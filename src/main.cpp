@@ -1,20 +1,34 @@
 #include <iostream>
+#include <string>
+#include <vector>
 
-#include "config.hpp"
 #include "settings.hpp"
+#include "shell/crash_reporter.hpp"
+#include "shell/keep_awake.hpp"
+#include "shell/run.hpp"
 
-// Start-up: the deployment settings and the environment configuration. A failure here ends
-// the process with exit code 101 after the message on standard error.
-int main() {
-  const auto settings = kelu::load_settings(kelu::settings_file_path());
-  if (!settings) {
-    std::cerr << settings.error() << '\n';
-    return 101;
+// The process: crash reporting, the keep-awake request, then the application until its event
+// loop ends. A start-up failure (a bad settings file included) or a failure inside a main-thread
+// callback ends the process with exit code 101, after its message on standard error and a crash
+// report (sent within 2 s).
+int main(int argc, char** argv) {
+  const auto settings_file = kelu::settings_file_path();
+  const auto settings = kelu::load_settings(settings_file);
+  kelu::CrashReporter reporter(
+      settings ? settings->crash_report_dsn : kelu::crash_report_dsn_of(settings_file),
+      kelu::format_release_name("kelu-ai", "0.2.1"));
+  kelu::request_keep_awake();
+
+  const auto ended =
+      settings ? kelu::run(*settings,
+                           kelu::parse_launch_options(std::vector<std::string>(argv, argv + argc)))
+               : kelu::Result<int>(kelu::fail(settings.error()));
+  if (ended) {
+    reporter.close();
+    return *ended;
   }
-  const auto config = kelu::EnvConfig::create("PRODUCTION", settings->env);
-  if (!config) {
-    std::cerr << config.error() << '\n';
-    return 101;
-  }
-  return 0;
+  std::cerr << ended.error() << '\n';
+  reporter.capture(ended.error());
+  reporter.close();
+  return 101;
 }

@@ -1,0 +1,25 @@
+#include "managed_records.hpp"
+
+#include <memory>
+
+#include "config.hpp"
+#include "docker/docker_manager.hpp"
+#include "system_info/system_info.hpp"
+
+namespace kelu {
+
+Result<void> register_managed_records(ManagedState& state, const Settings& settings) {
+  state.manage(std::make_shared<SystemInfo>(make_system_probe()));
+
+  // Prepares the client only: the engine is not contacted, so the program starts without Docker.
+  auto docker = docker::DockerManager::create();
+  if (!docker) return std::move(docker).take_error();
+  state.manage(std::make_shared<docker::DockerManager>(std::move(*docker)));
+
+  auto config = EnvConfig::create("PRODUCTION", settings.env);
+  if (!config) return std::move(config).take_error();
+  state.manage(std::make_shared<EnvConfig>(std::move(*config)));
+  return {};
+}
+
+}  // namespace kelu

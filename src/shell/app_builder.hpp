@@ -1,0 +1,79 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "app_context.hpp"
+#include "lib.hpp"
+#include "result.hpp"
+#include "shell/plugin.hpp"
+
+namespace kelu {
+
+// What the shell offers its plug-in services once the application is built.
+//
+// Thread contract: main thread only, except emit() (any thread).
+class PluginHost {
+ public:
+  virtual ~PluginHost() = default;
+
+  virtual const AppContext& context() const = 0;
+  virtual std::shared_ptr<AppHandle> app_handle() = 0;
+  // Raises an event in the page of the window "main".
+  virtual Result<void> emit(std::string_view event, const nlohmann::json& payload) = 0;
+  // Ends the event loop; the process then exits with `code`.
+  virtual void exit(int code) = 0;
+  // Where refused navigations and window.open requests for http, https, mailto and tel URLs go.
+  virtual void set_external_opener(std::function<void(const std::string& url)> opener) = 0;
+};
+
+// A plug-in service that joins the application when it is built: start() runs once, in
+// registration order, before the window "main" exists.
+class StartingPluginService : public PluginService {
+ public:
+  virtual void start(PluginHost& host) = 0;
+};
+
+// Options of one launch, from the command line.
+struct LaunchOptions {
+  // Lets WebKitWebDriver drive the program ("--automation"). Off by default.
+  bool automation = false;
+};
+
+// The built application: its event loop and window.
+class App {
+ public:
+  virtual ~App() = default;
+  // Runs the event loop until it ends. Answers the exit code of the end, or the failure of a
+  // main-thread callback (which ends the loop).
+  virtual Result<int> run() = 0;
+};
+
+// Assembles the application: plug-in services, managed records and the command table, then
+// builds it with the application context. Main thread only.
+class AppBuilder {
+ public:
+  AppBuilder();  // makes the launch's invoke key
+
+  AppBuilder& plugin(std::string identifier, std::shared_ptr<PluginService> service);
+  AppBuilder& manage(std::shared_ptr<ManagedState> state);
+  AppBuilder& commands(CommandTable table);
+
+  // Builds the window toolkit's application (the built-in plug-ins "window", "event" and "app"
+  // come with it) and starts the plug-in services. Fails with "error while running the
+  // application: " and the cause.
+  Result<std::unique_ptr<App>> build(AppContext context, const LaunchOptions& options) &&;
+
+  const std::string& invoke_key() const { return invoke_key_; }
+
+ private:
+  std::string invoke_key_;
+  PluginRegistry plugins_;
+  std::shared_ptr<ManagedState> state_ = std::make_shared<ManagedState>();
+  CommandTable commands_;
+};
+
+}  // namespace kelu

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include "assets.hpp"
+#include "result.hpp"
+
+namespace kelu {
+
+// Answers a request of the application's scheme: status 200 with the asset's bytes and content
+// type, or a not-found error with the failure's text. Main thread only.
+void finish_scheme_request(WebKitURISchemeRequest* request, Result<ServedAsset> served);
+
+}  // namespace kelu

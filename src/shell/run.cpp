@@ -1,0 +1,82 @@
+#include "shell/run.hpp"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "lib.hpp"
+#include "managed_records.hpp"
+
+namespace kelu {
+namespace {
+
+constexpr std::size_t context_stack_size = 8 * 1024 * 1024;
+
+struct ContextJob {
+  std::function<AppContext()> make;
+  std::optional<AppContext> context;
+};
+
+void* build_context(void* job_pointer) {
+  auto* job = static_cast<ContextJob*>(job_pointer);
+  try {
+    job->context.emplace(job->make());
+  } catch (...) {
+    static constexpr char line[] = "the generated application context panicked during creation\n";
+    (void)!write(STDERR_FILENO, line, sizeof line - 1);
+    _exit(101);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+LaunchOptions parse_launch_options(const std::vector<std::string>& arguments) {
+  LaunchOptions options;
+  options.automation = arguments.size() > 1 && std::find(arguments.begin() + 1, arguments.end(),
+                                                         "--automation") != arguments.end();
+  return options;
+}
+
+Result<AppContext> build_context_on_large_stack(std::function<AppContext()> make) {
+  ContextJob job{std::move(make), std::nullopt};
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  int error = pthread_attr_setstacksize(&attributes, context_stack_size);
+  pthread_t thread{};
+  if (error == 0) error = pthread_create(&thread, &attributes, build_context, &job);
+  pthread_attr_destroy(&attributes);
+  if (error != 0) {
+    return fail(std::string("unable to create thread with 8MiB stack: ") + std::strerror(error));
+  }
+  pthread_join(thread, nullptr);
+  return std::move(*job.context);
+}
+
+Result<int> run(const Settings& settings, const LaunchOptions& options) {
+  AppBuilder builder;
+
+  // Plug-in services register here, in this order: single instance, default-action
+  // suppression, self-update (only when check_is_msix() answers false), deep link, dialogs,
+  // process control, operating-system facts, URL opening, autostart.
+
+  auto state = std::make_shared<ManagedState>();
+  if (auto registered = register_managed_records(*state, settings); !registered) {
+    return std::move(registered).take_error();
+  }
+  builder.manage(std::move(state)).commands(application_commands(settings));
+
+  auto context = build_context_on_large_stack(
+      [&settings] { return create_app_context(settings.update, application_assets()); });
+  if (!context) return std::move(context).take_error();
+
+  auto app = std::move(builder).build(std::move(*context), options);
+  if (!app) return std::move(app).take_error();
+  return (*app)->run();
+}
+
+}  // namespace kelu

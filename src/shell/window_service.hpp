@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "shell/plugin.hpp"
+#include "shell/window.hpp"
+
+namespace kelu {
+
+// The "window" plug-in: show, hide, set_focus and close of the sending window, and its
+// read-only queries. Main thread only.
+class WindowService : public PluginService {
+ public:
+  // `find_window` answers the window with a label, or nullptr.
+  explicit WindowService(std::function<NativeWindow*(std::string_view)> find_window);
+
+  bool handle(PluginCall& call) override;
+
+ private:
+  std::function<NativeWindow*(std::string_view)> find_window_;
+};
+
+}  // namespace kelu

@@ -1,0 +1,168 @@
+// Runs the real program under a private Xvfb display, driven by WebKitWebDriver.
+
+import { execFileSync, spawn } from "node:child_process";
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+
+export const sourceDir = resolve(import.meta.dirname, "../..");
+export const binary = process.env.KELU_AI_BINARY ?? join(sourceDir, "build/KELU_AI");
+export const xWindowTool = process.env.KELU_X_WINDOW ?? join(sourceDir, "build/tests/x_window");
+export const windowTitle = "Kelu AI - AI Edge Computing Sharing Economy";
+export const localnetSettings = join(sourceDir, "settings/localnet.json");
+
+export async function waitFor(check, what, timeoutMs = 15000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+function freePort() {
+  return new Promise((resolvePort, reject) => {
+    const server = createServer();
+    server.on("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolvePort(port));
+    });
+  });
+}
+
+// Xvfb on the first free display; it writes the display number to the given descriptor.
+export function startXvfb() {
+  return new Promise((resolveDisplay, reject) => {
+    const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x900x24", "-nolisten", "tcp"], {
+      stdio: ["ignore", "ignore", "ignore", "pipe"],
+    });
+    let text = "";
+    xvfb.on("error", reject);
+    xvfb.stdio[3].on("data", (chunk) => {
+      text += chunk;
+      if (text.includes("\n")) {
+        resolveDisplay({ display: `:${text.trim()}`, stop: () => xvfb.kill() });
+      }
+    });
+  });
+}
+
+// A scratch home for one test file: the program's website data and caches live here.
+export function scratchDir() {
+  const dir = mkdtempSync(join(tmpdir(), "kelu-app-test-"));
+  return { dir, remove: () => rmSync(dir, { recursive: true, force: true }) };
+}
+
+export function programEnv(display, home, extra = {}) {
+  return {
+    PATH: process.env.PATH,
+    DISPLAY: display,
+    HOME: home,
+    XDG_DATA_HOME: join(home, "data"),
+    XDG_CACHE_HOME: join(home, "cache"),
+    XDG_CONFIG_HOME: join(home, "config"),
+    KELU_AI_SETTINGS: localnetSettings,
+    NO_AT_BRIDGE: "1",
+    // The sanitizer build's leak report would replace the program's exit code.
+    ASAN_OPTIONS: "detect_leaks=0",
+    ...extra,
+  };
+}
+
+export async function startDriver(env) {
+  const port = await freePort();
+  const driver = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: "ignore" });
+  const base = `http://127.0.0.1:${port}`;
+  await waitFor(
+    () => fetch(`${base}/status`).then((r) => r.ok, () => false),
+    "WebKitWebDriver to answer",
+  );
+  // Whether a program started by the driver still runs.
+  const hasPrograms = () =>
+    readdirSync("/proc").some((name) => {
+      try {
+        const stat = readFileSync(`/proc/${name}/stat`, "utf8");
+        return Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]) === driver.pid;
+      } catch {
+        return false;
+      }
+    });
+  return { base, hasPrograms, stop: () => driver.kill() };
+}
+
+async function request(method, url, body) {
+  const response = await fetch(url, {
+    method,
+    headers: { "Content-Type": "application/json" },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const answer = await response.json();
+  if (!response.ok) throw new Error(`${method} ${url}: ${JSON.stringify(answer.value)}`);
+  return answer.value;
+}
+
+// One WebDriver session: the driver starts the program with --automation.
+export async function startSession(driver) {
+  const created = await request("POST", `${driver.base}/session`, {
+    capabilities: {
+      alwaysMatch: { "webkitgtk:browserOptions": { binary, args: ["--automation"] } },
+    },
+  });
+  const url = `${driver.base}/session/${created.sessionId}`;
+  const session = {
+    execute: (script, args = []) => request("POST", `${url}/execute/sync`, { script, args }),
+    executeAsync: (script, args = []) => request("POST", `${url}/execute/async`, { script, args }),
+    // A page command through the bridge: {ok: answer} or {error: text}.
+    invoke: (cmd, args = {}) =>
+      session.executeAsync(
+        `const done = arguments[arguments.length - 1];
+         window.__KELU_IPC__.invoke(arguments[0], arguments[1]).then(
+           (ok) => done({ ok: ok === undefined ? null : ok }), (error) => done({ error }));`,
+        [cmd, args],
+      ),
+    // Ends the session and waits until the program it drove has exited.
+    end: async () => {
+      await request("DELETE", url);
+      await waitFor(() => !driver.hasPrograms(), "the driven program to exit");
+    },
+  };
+  // The page's start routine begins with load_env_config.
+  await waitFor(() => session.execute("return window.config !== undefined"), "the page to start");
+  return session;
+}
+
+// Asks the program's window to close as the window manager's close button does; false when no
+// such window exists (yet).
+export function closeWindow(display) {
+  try {
+    execFileSync(xWindowTool, ["close", windowTitle], { env: { DISPLAY: display } });
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+// Resolves with the time (epoch ms) at which the program's window gets mapped; watches from
+// the moment the returned promise `watching` resolves.
+export function watchWindowMapped(display) {
+  const watcher = spawn(xWindowTool, ["mapped", windowTitle], {
+    env: { DISPLAY: display },
+    stdio: ["ignore", "pipe", "ignore"],
+  });
+  let output = "";
+  let announce;
+  const watching = new Promise((r) => (announce = r));
+  const mapped = new Promise((resolveMapped, reject) => {
+    watcher.stdout.on("data", (chunk) => {
+      output += chunk;
+      if (output.startsWith("watching\n")) announce();
+    });
+    watcher.on("exit", (code) =>
+      code === 0 ? resolveMapped(Number(output.split("\n")[1])) : reject(new Error(`x_window ${code}`)),
+    );
+  });
+  return { watching, mapped, stop: () => watcher.kill() };
+}

@@ -1,0 +1,242 @@
+// The program under Xvfb, driven through WebKitWebDriver: window, page bridge, access list,
+// start-up failures and persistent page storage.
+
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { writeFileSync } from "node:fs";
+import { createServer } from "node:http";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+
+import {
+  binary,
+  closeWindow,
+  programEnv,
+  scratchDir,
+  startDriver,
+  startSession,
+  startXvfb,
+  waitFor,
+  watchWindowMapped,
+} from "./harness.mjs";
+
+const configKeys = [
+  "APP_SOCKET_URL", "APP_SOCKET_USERNAME", "APP_SOCKET_PASSWORD", "ACCOUNT_SERVICE_NAME",
+  "KELU_AI_API_KEY", "ENV", "JOB_LOG_SOCKET_URL", "JOB_LOG_SOCKET_USERNAME",
+  "JOB_LOG_SOCKET_PASSWORD", "KELU_AI_BASE_URL", "ACCOUNT_BASE_URL", "WEBSITE_BUY_NODE_URL",
+  "ACCOUNT_LOGIN_BASE_URL",
+];
+
+const refused = "Command refused: the call did not come from the application's page";
+
+let xvfb;
+let home;
+let driver;
+
+before(async () => {
+  xvfb = await startXvfb();
+  home = scratchDir();
+  driver = await startDriver(programEnv(xvfb.display, home.dir, { LANG: "de_DE.UTF-8" }));
+});
+
+after(() => {
+  driver?.stop();
+  xvfb?.stop();
+  home?.remove();
+});
+
+describe("a running program", () => {
+  let session;
+  let mappedAt;
+  before(async () => {
+    const watch = watchWindowMapped(xvfb.display);
+    await watch.watching;
+    session = await startSession(driver);
+    mappedAt = await watch.mapped;
+  });
+  after(() => session?.end());
+
+  test("keeps the window hidden until the page shows it", async () => {
+    // The window is mapped only after the page has been loaded and its script has run.
+    const pageLoadedAt = await session.execute(`
+      const navigation = performance.getEntriesByType("navigation")[0];
+      return performance.timeOrigin + navigation.domContentLoadedEventStart;`);
+    assert.ok(mappedAt > pageLoadedAt, `mapped at ${mappedAt}, page loaded at ${pageLoadedAt}`);
+    await waitFor(async () => (await session.invoke("plugin:window|is_visible")).ok, "shown");
+    assert.equal(await session.execute("return document.visibilityState"), "visible");
+  });
+
+  test("hands the page window.config with the 13 keys in order", async () => {
+    // Serialised in the page, where the member order is the object's own.
+    const config = JSON.parse(await session.execute("return JSON.stringify(window.config)"));
+    assert.deepEqual(Object.keys(config), configKeys);
+    assert.equal(config.ENV, "PRODUCTION");
+    assert.equal(config.ACCOUNT_SERVICE_NAME, "PLIMSO-FLUTTER-APP-PRO-VDHS");
+    assert.deepEqual(await session.invoke("load_env_config"), { ok: null });
+  });
+
+  test("gives the page the system's language", async () => {
+    assert.deepEqual(await session.execute("return navigator.languages"), ["de-DE"]);
+  });
+
+  test("answers the built-in services", async () => {
+    assert.deepEqual(await session.invoke("plugin:app|version"), { ok: "0.2.1" });
+    assert.deepEqual(await session.invoke("plugin:app|name"), { ok: "Kelu AI" });
+    assert.deepEqual(await session.invoke("plugin:window|title"), {
+      ok: "Kelu AI - AI Edge Computing Sharing Economy",
+    });
+    assert.deepEqual(await session.invoke("plugin:window|is_resizable"), { ok: false });
+    assert.deepEqual(await session.invoke("plugin:window|inner_size"), {
+      ok: { height: 720, width: 1280 },
+    });
+    const icon = await session.invoke("plugin:app|default_window_icon");
+    assert.equal(icon.ok.width, 32);
+    assert.equal(Buffer.from(icon.ok.rgba, "base64").length, 4096);
+    assert.deepEqual(await session.invoke("check_is_msix"), { ok: false });
+  });
+
+  test("refuses plugin:window|destroy by the access list", async () => {
+    assert.deepEqual(await session.invoke("plugin:window|destroy"), {
+      error: "Command plugin:window|destroy not allowed by ACL",
+    });
+    assert.deepEqual(await session.invoke("plugin:os|hostname"), {
+      error: "Plug-in os is not available",
+    });
+  });
+
+  test("answers an unknown command as not found", async () => {
+    assert.deepEqual(await session.invoke("docker_Ping "), {
+      error: "Command docker_Ping  not found",
+    });
+  });
+
+  test("refuses calls without the invoke key", async () => {
+    const answer = await session.executeAsync(`
+      const done = arguments[arguments.length - 1];
+      const channel = window.webkit.messageHandlers.kelu_ipc;
+      const post = (message) => channel.postMessage(JSON.stringify(message))
+        .then((reply) => JSON.parse(reply), (error) => ({ rejected: String(error) }));
+      Promise.all([
+        post({ cmd: "plugin:window|hide", args: {} }),
+        post({ key: "00000000000000000000", cmd: "plugin:window|hide", args: {} }),
+      ]).then(done);`);
+    assert.deepEqual(answer, [{ error: refused }, { error: refused }]);
+    assert.deepEqual(await session.invoke("plugin:window|is_visible"), { ok: true });
+  });
+
+  test("refuses calls from an iframe", async () => {
+    const answer = await session.executeAsync(`
+      const done = arguments[arguments.length - 1];
+      const frame = document.createElement("iframe");
+      window.addEventListener("message", (event) => {
+        if (event.source === frame.contentWindow) done(event.data);
+      });
+      frame.src = "data:text/html," + encodeURIComponent(\`<script>
+        const channel = window.webkit.messageHandlers.kelu_ipc;
+        channel.postMessage(JSON.stringify({ cmd: "plugin:window|hide", args: {} })).then(
+          (reply) => parent.postMessage({ bridge: typeof window.__KELU_IPC__, reply }, "*"),
+          (error) => parent.postMessage({ bridge: typeof window.__KELU_IPC__, error: String(error) }, "*"));
+      <\\/script>\`);
+      document.body.appendChild(frame);`);
+    assert.deepEqual(answer, { bridge: "undefined", reply: JSON.stringify({ error: refused }) });
+    assert.deepEqual(await session.invoke("plugin:window|is_visible"), { ok: true });
+  });
+
+  test("delivers events to the page's listeners", async () => {
+    const received = await session.executeAsync(`
+      const done = arguments[arguments.length - 1];
+      const seen = [];
+      window.__KELU_IPC__.listen("kelu-test://ping", (message) => seen.push(message))
+        .then(async (unlisten) => {
+          await window.__KELU_IPC__.invoke("plugin:event|emit", { event: "kelu-test://ping", payload: [1, "two"] });
+          await unlisten();
+          await window.__KELU_IPC__.invoke("plugin:event|emit", { event: "kelu-test://ping", payload: 3 });
+          setTimeout(() => done(seen), 200);
+        });`);
+    assert.deepEqual(received, [{ event: "kelu-test://ping", payload: [1, "two"] }]);
+  });
+
+  test("leaves closing to the page while it listens for the close request", async () => {
+    await session.executeAsync(`
+      const done = arguments[arguments.length - 1];
+      window.closeRequests = 0;
+      window.__KELU_IPC__.listen("window://close-requested", () => window.closeRequests++)
+        .then(() => done(null));`);
+    assert.ok(closeWindow(xvfb.display));
+    await waitFor(() => session.execute("return window.closeRequests === 1"), "the close request");
+    assert.deepEqual(await session.invoke("plugin:window|is_visible"), { ok: true });
+  });
+
+  test("keeps the top frame in the application's origin", async () => {
+    const before = await session.execute("return window.location.href");
+    assert.ok(before.startsWith("kelu://app/"), before);
+    await session.execute("window.location.href = 'https://example.test/'; return null");
+    await session.execute("window.open('https://example.test/other'); return null");
+    await new Promise((r) => setTimeout(r, 300));
+    assert.equal(await session.execute("return window.location.href"), before);
+  });
+});
+
+describe("local storage", () => {
+  test("survives a restart", async () => {
+    const value = `kept-${Date.now()}`;
+    const first = await startSession(driver);
+    await first.execute("localStorage.setItem('kelu-app-test', arguments[0]); return null", [value]);
+    await first.end();
+    const second = await startSession(driver);
+    try {
+      assert.equal(await second.execute("return localStorage.getItem('kelu-app-test')"), value);
+    } finally {
+      await second.end();
+    }
+  });
+});
+
+describe("closing the window", () => {
+  test("ends the program with exit code 0 when the page does not listen", async () => {
+    const program = spawn(binary, [], { env: programEnv(xvfb.display, home.dir), stdio: "ignore" });
+    const exited = new Promise((r) => program.on("exit", (code) => r(code)));
+    await waitFor(() => closeWindow(xvfb.display), "the window");
+    assert.equal(await exited, 0);
+  });
+});
+
+describe("a start with a broken settings file", () => {
+  test("exits 101 with the message and sends a crash report", async () => {
+    const reports = [];
+    const sink = createServer((req, res) => {
+      let body = "";
+      req.on("data", (chunk) => (body += chunk));
+      req.on("end", () => {
+        reports.push({ url: req.url, key: req.headers["x-crash-report-key"], body: JSON.parse(body) });
+        res.end();
+      });
+    });
+    await new Promise((r) => sink.listen(0, "127.0.0.1", r));
+    const settings = join(home.dir, "broken-settings.json");
+    writeFileSync(
+      settings,
+      JSON.stringify({ env: {}, crash_report_dsn: `http://k3y@127.0.0.1:${sink.address().port}/4` }),
+    );
+    const expected = `Settings file ${settings}: member env.APP_SOCKET_URL is missing`;
+    try {
+      const program = spawn(binary, [], {
+        env: programEnv(xvfb.display, home.dir, { KELU_AI_SETTINGS: settings }),
+        stdio: ["ignore", "ignore", "pipe"],
+      });
+      let stderr = "";
+      program.stderr.on("data", (chunk) => (stderr += chunk));
+      const code = await new Promise((r) => program.on("exit", r));
+      assert.equal(code, 101);
+      assert.equal(stderr, `${expected}\n`);
+      await waitFor(() => reports.length > 0, "the crash report", 2000);
+      assert.equal(reports.length, 1);
+      assert.equal(reports[0].url, "/api/4/store/");
+      assert.equal(reports[0].key, "k3y");
+      assert.equal(reports[0].body.message, expected);
+      assert.equal(reports[0].body.release, "kelu-ai@0.2.1");
+    } finally {
+      sink.close();
+    }
+  });
+});

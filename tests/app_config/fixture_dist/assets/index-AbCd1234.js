@@ -1,0 +1,2 @@
+console.log("page program");
+export const answer = 42;

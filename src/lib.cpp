@@ -5,6 +5,7 @@
 
 #include "config.hpp"
 #include "docker/docker_commands.hpp"
+#include "docker/job_container_commands.hpp"
 #include "security/sign_data.hpp"
 
 namespace kelu {
@@ -86,6 +87,7 @@ CommandTable application_commands(const Settings& settings) {
   table.add("load_env_config", SyncCommand(load_env_config_command));
   table.add("generate_signature", generate_signature_command(settings.signing_keys));
   docker::add_docker_commands(table);
+  docker::add_job_container_commands(table);
   return table;
 }
 

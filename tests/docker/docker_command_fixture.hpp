@@ -9,6 +9,7 @@
 
 #include "docker/docker_commands.hpp"
 #include "docker/docker_manager.hpp"
+#include "docker/job_container_commands.hpp"
 #include "lib.hpp"
 #include "support/test_app.hpp"
 
@@ -19,10 +20,10 @@ namespace kelu::docker::testing {
 class DockerCommandFixture : public ::testing::Test {
  protected:
   // Points the managed DockerManager at `address` (a proxy or a stand-in engine).
-  void use_engine(const std::string& address) {
+  void use_engine(const std::string& address, MonitorLimits monitor_limits = {}) {
     EngineClientSettings settings;
     settings.address = address;
-    auto manager = DockerManager::create(settings);
+    auto manager = DockerManager::create(settings, monitor_limits);
     ASSERT_TRUE(manager.ok());
     state = std::make_shared<ManagedState>();
     state->manage(std::make_shared<DockerManager>(std::move(*manager)));
@@ -34,6 +35,7 @@ class DockerCommandFixture : public ::testing::Test {
                    std::chrono::seconds wait = std::chrono::seconds(60)) {
     CommandTable table;
     add_docker_commands(table);
+    add_job_container_commands(table);
     Dispatcher dispatcher(std::move(table), state, runtime);
     std::promise<Result<std::string>> answer;
     auto answered = answer.get_future();

@@ -123,7 +123,8 @@ class PendingOutput : public std::enable_shared_from_this<PendingOutput> {
 // item. The tick inspects the container; an item is output to split, relay and examine, or the
 // end or a break of the stream. The loop ends with the first result line (returned at once),
 // or with an empty result when the deadline passes, the stream ends or breaks, the container
-// is not running or cannot be inspected, or it has been silent for too long.
+// is not running (once its last output has been read) or cannot be inspected, or it has been
+// silent for too long.
 class Monitor {
  public:
   Monitor(std::shared_ptr<AppHandle> app, DockerManager manager, std::string container_id,
@@ -216,7 +217,7 @@ class Monitor {
                    ", Status: " + s.status + ", Exit code: " + std::to_string(s.exit_code));
       if (!s.running) {
         co_await log("Container stopped running with exit code: " + std::to_string(s.exit_code));
-        co_return Outcome::ended;
+        co_return co_await drain();
       }
     } else {
       co_await log("Container state information not available");
@@ -229,6 +230,18 @@ class Monitor {
       co_return Outcome::ended;
     }
     co_return Outcome::next_pass;
+  }
+
+  // The engine may still be delivering what a container wrote just before it stopped: the
+  // output is read on until it ends, breaks, or stays quiet for a status tick.
+  asio::awaitable<Outcome> drain() {
+    while (true) {
+      output_->request();
+      co_await output_->wait(Clock::now() + limits_.status_tick);
+      if (!output_->ready()) co_return Outcome::ended;
+      const Outcome outcome = co_await output_item(output_->take());
+      if (outcome != Outcome::next_pass) co_return outcome;
+    }
   }
 
   asio::awaitable<Outcome> output_item(OutputItem item) {

@@ -38,8 +38,10 @@ struct ContainerState {
 Result<std::optional<ContainerState>> read_container_state(const nlohmann::json& inspection);
 
 // Watches one attached job container and yields its result line, or an empty text when the
-// output ends or breaks, the container is no longer running or cannot be inspected, it has
-// written nothing for longer than the inactivity limit, or the overall deadline passes. Every
+// output ends or breaks, the container is no longer running (what it wrote before it stopped is
+// still read, until the output ends or stays quiet for a status tick) or cannot be inspected,
+// it has written nothing for longer than the inactivity limit, or the overall deadline passes.
+// Every
 // step of the loop and every non-empty output line goes to the page log. Output lines are cut
 // at their line feeds per stream (a line written in pieces is carried over until its line
 // feed); the unfinished lines are examined at every ending but the result line. The limits are

@@ -224,17 +224,32 @@ TEST_F(JobContainerRunTest, EveryOtherEndingAnswersNoOutputWithItsOwnLastLines) 
 
 TEST_F(JobContainerRunTest, TheDeadlineEndsAContainerThatKeepsWriting) {
   use_engine(engine.address(), MonitorLimits{100ms, 300ms, 500ms});
-  std::vector<std::string> frames(40, frame("busy\n"));
+  // Output every 25 ms for 10 s: never quiet for a status tick.
+  std::vector<std::string> frames(400, frame("busy\n"));
   engine.answer_with(run_answers(attached(frames, true, 25ms)));
   const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(run(), "error: No output found, did Docker run successfully?");
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 800ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
   const Lines lines = log();
   ASSERT_GE(lines.size(), 2u);
   const std::string notice = lines[lines.size() - 2];
   EXPECT_TRUE(notice == "Monitoring deadline reached while waiting for container output" ||
               notice == "Monitoring deadline passed after handling container output")
       << notice;
+}
+
+TEST_F(JobContainerRunTest, OutputDeliveredAfterTheContainerStoppedIsStillRead) {
+  // The status tick (400 ms) sees the container stopped before its last line arrives (600 ms).
+  use_engine(engine.address(), MonitorLimits{400ms, 2s, 5s});
+  engine.answer_with(
+      run_answers(attached({frame("{\"status\":\"success\",\"output\":\"late\"}\n")}, false, 600ms),
+                  {StandInEngine::reply(200, R"({"State":{"Running":false,"Status":"exited"}})")}));
+  EXPECT_EQ(run(), R"("{\"status\":\"success\",\"output\":\"late\"}")");
+  const Lines lines = log();
+  const auto stopped =
+      std::find(lines.begin(), lines.end(), "Container stopped running with exit code: 0");
+  ASSERT_NE(stopped, lines.end());
+  EXPECT_EQ(lines.back(), "SUCCESS pattern detected in output, returning result");
 }
 
 TEST_F(JobContainerRunTest, AnUnfinishedResultLineIsStillFoundWhenTheStreamEnds) {

@@ -10,6 +10,18 @@
 #   keep-running  a result line, then an hour of nothing
 #   lines         JOB_LINES numbered lines, then a result line
 #   stderr        a result line on standard error
+# The scripts that stream output while they run wait 0.3 s first: the engine here loses output
+# written between the container's start and the attach (result, no-result and file write at
+# once and exercise the replay of what came before the attach). Long waits end on SIGTERM, so
+# a stop does not wait for the engine's grace period.
+trap 'exit 143' TERM
+idle() {
+  sleep "$1" &
+  wait
+}
+case "$JOB_SCRIPT" in
+  progress | long-result | binary | keep-running | lines | stderr) idle 0.3 ;;
+esac
 result='{"status":"success","output":"done"}'
 case "$JOB_SCRIPT" in
   result) echo "$result" ;;
@@ -50,7 +62,7 @@ case "$JOB_SCRIPT" in
     echo 'working on it'
     exit 3
     ;;
-  silent) sleep 3600 ;;
+  silent) idle 3600 ;;
   binary)
     printf 'bad \377\376 utf8\n'
     printf 'nul\000byte\n'
@@ -58,7 +70,7 @@ case "$JOB_SCRIPT" in
     ;;
   keep-running)
     echo "$result"
-    sleep 3600
+    idle 3600
     ;;
   lines)
     seq 1 "${JOB_LINES:-1000}" | sed 's/^/line /'

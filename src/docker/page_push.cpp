@@ -37,14 +37,11 @@ class Resumption {
   asio::any_io_executor executor_;
 };
 
-// Runs `push` on the main thread and completes on `executor`. Not a coroutine itself: GCC 12
-// moves a coroutine's parameters wrongly when a lambda inside the coroutine captures them, so
-// the lambdas that carry the push live in plain functions.
-asio::awaitable<void> on_main_thread(asio::any_io_executor executor, std::shared_ptr<AppHandle> app,
+asio::awaitable<void> on_main_thread(std::shared_ptr<AppHandle> app,
                                      std::function<void(AppHandle&)> push) {
-  return asio::async_initiate<decltype(asio::use_awaitable), void()>(
-      [executor = std::move(executor), app = std::move(app),
-       push = std::move(push)](auto handler) mutable {
+  const auto executor = co_await asio::this_coro::executor;
+  co_await asio::async_initiate<decltype(asio::use_awaitable), void()>(
+      [&](auto handler) {
         using Handler = decltype(handler);
         auto resumption = std::make_shared<Resumption<Handler>>(std::move(handler), executor);
         EventLoop& loop = app->event_loop();
@@ -56,21 +53,19 @@ asio::awaitable<void> on_main_thread(asio::any_io_executor executor, std::shared
       asio::use_awaitable);
 }
 
-std::function<void(AppHandle&)> hook_push(void (*hook)(AppHandle&, std::string), std::string text) {
-  return [hook, text = std::move(text)](AppHandle& app) mutable { hook(app, std::move(text)); };
-}
-
 }  // namespace
 
+// (Not coroutines themselves: GCC 12 destroys a coroutine's moved-into lambda capture twice.)
 asio::awaitable<void> push_log(std::shared_ptr<AppHandle> app, std::string text) {
-  const auto executor = co_await asio::this_coro::executor;
-  co_await on_main_thread(executor, std::move(app), hook_push(&push_docker_log, std::move(text)));
+  return on_main_thread(std::move(app), [text = std::move(text)](AppHandle& app) mutable {
+    push_docker_log(app, std::move(text));
+  });
 }
 
 asio::awaitable<void> push_pulling_log(std::shared_ptr<AppHandle> app, std::string text) {
-  const auto executor = co_await asio::this_coro::executor;
-  co_await on_main_thread(executor, std::move(app),
-                          hook_push(&push_docker_pulling_log, std::move(text)));
+  return on_main_thread(std::move(app), [text = std::move(text)](AppHandle& app) mutable {
+    push_docker_pulling_log(app, std::move(text));
+  });
 }
 
 }  // namespace kelu::docker

@@ -20,9 +20,11 @@ namespace kelu::docker::testing {
 class DockerCommandFixture : public ::testing::Test {
  protected:
   // Points the managed DockerManager at `address` (a proxy or a stand-in engine).
-  void use_engine(const std::string& address, MonitorLimits monitor_limits = {}) {
+  void use_engine(const std::string& address,
+                  std::chrono::milliseconds head_timeout = std::chrono::seconds(120)) {
     EngineClientSettings settings;
     settings.address = address;
+    settings.head_timeout = head_timeout;
     auto manager = DockerManager::create(settings, monitor_limits);
     ASSERT_TRUE(manager.ok());
     state = std::make_shared<ManagedState>();
@@ -54,6 +56,8 @@ class DockerCommandFixture : public ::testing::Test {
     return seen;
   }
 
+  // The job container monitoring limits of the next use_engine.
+  MonitorLimits monitor_limits;
   std::shared_ptr<::kelu::testing::TestApp> app = std::make_shared<::kelu::testing::TestApp>();
   std::shared_ptr<ManagedState> state = std::make_shared<ManagedState>();
   CommandRuntime runtime;

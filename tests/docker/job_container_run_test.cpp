@@ -53,7 +53,8 @@ class JobContainerRunTest : public testing::DockerCommandFixture {
  protected:
   void SetUp() override {
     reset_is_nvidia_gpu_for_testing();
-    use_engine(engine.address(), limits);
+    monitor_limits = MonitorLimits{100ms, 300ms, 2s};
+    use_engine(engine.address());
   }
   void TearDown() override { reset_is_nvidia_gpu_for_testing(); }
 
@@ -63,7 +64,6 @@ class JobContainerRunTest : public testing::DockerCommandFixture {
   }
   Lines log() { return testing::page_log_lines(scripts(), "{d}"); }
 
-  MonitorLimits limits{100ms, 300ms, 2s};
   StandInEngine engine;
 };
 
@@ -115,7 +115,7 @@ TEST_F(JobContainerRunTest, TheBodyAsksForTheGpuOnlyWhenTheFlagSaysSoAndTheJobAl
     reset_is_nvidia_gpu_for_testing();
     if (c.flag) set_is_nvidia_gpu_once(*c.flag);
     StandInEngine fresh;
-    use_engine(fresh.address(), limits);
+    use_engine(fresh.address());
     fresh.answer_with(run_answers(attached({frame("output status success\n")})));
     nlohmann::json arguments = c.arguments;
     arguments["image"] = "i";
@@ -208,7 +208,7 @@ TEST_F(JobContainerRunTest, EveryOtherEndingAnswersNoOutputWithItsOwnLastLines) 
   };
   for (const auto& c : cases) {
     StandInEngine fresh;
-    use_engine(fresh.address(), limits);
+    use_engine(fresh.address());
     app = std::make_shared<::kelu::testing::TestApp>();
     fresh.answer_with(run_answers(
         c.attach, c.inspections.empty() ? std::vector{inspected(R"({"State":{"Running":true}})")}
@@ -223,7 +223,8 @@ TEST_F(JobContainerRunTest, EveryOtherEndingAnswersNoOutputWithItsOwnLastLines) 
 }
 
 TEST_F(JobContainerRunTest, TheDeadlineEndsAContainerThatKeepsWriting) {
-  use_engine(engine.address(), MonitorLimits{100ms, 300ms, 500ms});
+  monitor_limits = MonitorLimits{100ms, 300ms, 500ms};
+  use_engine(engine.address());
   // Output every 25 ms for 10 s: never quiet for a status tick.
   std::vector<std::string> frames(400, frame("busy\n"));
   engine.answer_with(run_answers(attached(frames, true, 25ms)));
@@ -240,7 +241,8 @@ TEST_F(JobContainerRunTest, TheDeadlineEndsAContainerThatKeepsWriting) {
 
 TEST_F(JobContainerRunTest, OutputDeliveredAfterTheContainerStoppedIsStillRead) {
   // The status tick (400 ms) sees the container stopped before its last line arrives (600 ms).
-  use_engine(engine.address(), MonitorLimits{400ms, 2s, 5s});
+  monitor_limits = MonitorLimits{400ms, 2s, 5s};
+  use_engine(engine.address());
   engine.answer_with(
       run_answers(attached({frame("{\"status\":\"success\",\"output\":\"late\"}\n")}, false, 600ms),
                   {StandInEngine::reply(200, R"({"State":{"Running":false,"Status":"exited"}})")}));
@@ -288,7 +290,7 @@ TEST_F(JobContainerRunTest, FailuresOfEachRequestAnswerTheirOwnText) {
   };
   for (const auto& c : cases) {
     StandInEngine fresh;
-    use_engine(fresh.address(), limits);
+    use_engine(fresh.address());
     app = std::make_shared<::kelu::testing::TestApp>();
     fresh.answer_with(c.answers);
     EXPECT_EQ(run(), c.answer);
@@ -297,7 +299,7 @@ TEST_F(JobContainerRunTest, FailuresOfEachRequestAnswerTheirOwnText) {
 
   // An invalid name sends nothing and logs nothing.
   StandInEngine untouched;
-  use_engine(untouched.address(), limits);
+  use_engine(untouched.address());
   app = std::make_shared<::kelu::testing::TestApp>();
   EXPECT_EQ(run({{"image", "i"}, {"name", "zorvane-1/../../x"}}),
             "error: Failed to create container: invalid container name");

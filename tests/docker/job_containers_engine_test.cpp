@@ -36,7 +36,12 @@ bool in_order(const Lines& lines, const Lines& wanted) {
 
 class JobContainersEngineTest : public testing::DockerCommandFixture {
  protected:
-  void SetUp() override { use_engine(proxy->address(), limits); }
+  void SetUp() override {
+    // Short enough for the tests, long enough for a loaded machine (writing the result file
+    // takes seconds there).
+    monitor_limits = MonitorLimits{1s, 20s, 60s};
+    use_engine(proxy->address());
+  }
 
   void TearDown() override {
     for (const std::string& name : created) {
@@ -87,9 +92,6 @@ class JobContainersEngineTest : public testing::DockerCommandFixture {
 
   Lines log() { return testing::page_log_lines(scripts()); }
 
-  // Short enough for the tests, long enough for a loaded machine (writing the result file takes
-  // seconds there).
-  MonitorLimits limits{1s, 20s, 60s};
   std::unique_ptr<kelu::testing::EngineProxy> proxy =
       std::make_unique<kelu::testing::EngineProxy>(kelu::testing::real_engine_address());
   std::vector<std::string> created;
@@ -149,7 +151,8 @@ TEST_F(JobContainersEngineTest, AContainerThatEndsOrStaysSilentHasNoOutput) {
       in_order(log(), {"working on it", "Exiting monitoring loop. Output JSON empty: true"}));
 
   app = std::make_shared<::kelu::testing::TestApp>();
-  use_engine(proxy->address(), MonitorLimits{200ms, 1s, 30s});
+  monitor_limits = MonitorLimits{200ms, 1s, 30s};
+  use_engine(proxy->address());
   const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(run_job(container_name(), "silent"), kNoOutput);
   EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
@@ -254,7 +257,8 @@ TEST_F(JobContainersEngineTest, TheCleanUpRemovesLeftoverJobContainersOnly) {
 }
 
 TEST_F(JobContainersEngineTest, TheCleanUpLeavesTheContainerOfARunningJobAlone) {
-  use_engine(proxy->address(), MonitorLimits{200ms, 4s, 30s});
+  monitor_limits = MonitorLimits{200ms, 4s, 30s};
+  use_engine(proxy->address());
   const std::string name = container_name();
   auto job = std::async(std::launch::async, [&] { return run_job(name, "silent"); });
   while (!running(name).value_or(false)) std::this_thread::sleep_for(50ms);

@@ -25,6 +25,8 @@ constexpr std::string_view kDeadlineTimerText =
     "Monitoring deadline reached while waiting for container output";
 constexpr std::string_view kDeadlinePassedText =
     "Monitoring deadline passed after handling container output";
+// Page log texts gathered at most before they go to the page.
+constexpr std::size_t kMostPendingLogs = 512;
 
 // The decimal form of whole + fraction / unit with the fraction's trailing zeros left out.
 std::string decimal(std::uint64_t whole, std::uint64_t fraction, std::uint64_t unit) {
@@ -139,27 +141,34 @@ class Monitor {
     const auto start = Clock::now();
     deadline_ = start + limits_.deadline;
     last_activity_ = start;
-    co_await log("Starting container monitoring task");
+    log("Starting container monitoring task");
     std::int32_t pass = 0;
     while (true) {
       ++pass;
       const auto now = Clock::now();
-      co_await log("Loop iteration #" + std::to_string(pass) + ": Time remaining: " +
-                   duration_text(std::max(deadline_ - now, Clock::duration::zero())) +
-                   ", Last activity: " + duration_text(now - last_activity_) + " ago");
+      log("Loop iteration #" + std::to_string(pass) +
+          ": Time remaining: " + duration_text(std::max(deadline_ - now, Clock::duration::zero())) +
+          ", Last activity: " + duration_text(now - last_activity_) + " ago");
       output_->request();
-      const Outcome outcome = co_await handle(co_await first_branch(now + limits_.status_tick));
-      if (outcome == Outcome::found) co_return result_;
+      const Branch branch = co_await first_branch(now + limits_.status_tick);
+      const Outcome outcome = co_await handle(branch);
+      if (outcome == Outcome::found) break;
+      if (pending_logs_.size() >= kMostPendingLogs) co_await flush_logs();
       if (outcome == Outcome::ended) break;
       if (Clock::now() >= deadline_) {
-        co_await log(std::string(kDeadlinePassedText));
+        log(std::string(kDeadlinePassedText));
         break;
       }
     }
     // Every ending but the result line: the unfinished lines may still hold the result.
-    if (co_await examine(splitter_.take_tails()) == Outcome::found) co_return result_;
-    co_await log(std::string("Exiting monitoring loop. Output JSON empty: ") +
-                 (result_.empty() ? "true" : "false"));
+    if (result_.empty()) {
+      const Outcome tails = co_await examine(splitter_.take_tails());
+      if (tails != Outcome::found) {
+        log(std::string("Exiting monitoring loop. Output JSON empty: ") +
+            (result_.empty() ? "true" : "false"));
+      }
+    }
+    co_await flush_logs();
     co_return result_;
   }
 
@@ -171,7 +180,14 @@ class Monitor {
     return format_duration(std::chrono::duration_cast<std::chrono::nanoseconds>(duration));
   }
 
-  asio::awaitable<void> log(std::string text) { co_await push_log(app_, std::move(text)); }
+  // Page log texts wait here until the loop would wait for something else, or until enough of
+  // them have gathered; then they go to the page in one hand-over, in order. The loop goes on
+  // only once the page has them, so a busy page still holds the output back.
+  void log(std::string text) { pending_logs_.push_back(std::move(text)); }
+  asio::awaitable<void> flush_logs() {
+    if (pending_logs_.empty()) co_return;
+    co_await push_logs(app_, std::exchange(pending_logs_, {}));
+  }
 
   // The first branch found ready, polled in a rotating order from a random start.
   asio::awaitable<Branch> first_branch(Clock::time_point tick_at) {
@@ -183,6 +199,8 @@ class Monitor {
         const std::size_t branch = (first + k) % 3;
         if (ready[branch]) co_return static_cast<Branch>(branch);
       }
+      co_await flush_logs();
+      if (output_->ready()) continue;
       co_await output_->wait(std::min(deadline_, tick_at));
     }
   }
@@ -190,7 +208,7 @@ class Monitor {
   asio::awaitable<Outcome> handle(Branch branch) {
     switch (branch) {
       case Branch::deadline:
-        co_await log(std::string(kDeadlineTimerText));
+        log(std::string(kDeadlineTimerText));
         co_return Outcome::ended;
       case Branch::status_tick:
         co_return co_await status_tick();
@@ -201,32 +219,33 @@ class Monitor {
   }
 
   asio::awaitable<Outcome> status_tick() {
-    co_await log("Periodic container status check triggered");
+    log("Periodic container status check triggered");
+    co_await flush_logs();
     auto inspected = co_await manager_.engine().send_json(
         engine_request("GET", "/containers/" + container_id_ + "/json"));
     Result<std::optional<ContainerState>> state =
         inspected ? read_container_state(*inspected)
                   : Result<std::optional<ContainerState>>(std::move(inspected).take_error());
     if (!state) {
-      co_await log("Failed to inspect container: " + state.error());
+      log("Failed to inspect container: " + state.error());
       co_return Outcome::ended;
     }
     if (*state) {
       const ContainerState& s = **state;
-      co_await log(std::string("Container state - Running: ") + (s.running ? "true" : "false") +
-                   ", Status: " + s.status + ", Exit code: " + std::to_string(s.exit_code));
+      log(std::string("Container state - Running: ") + (s.running ? "true" : "false") +
+          ", Status: " + s.status + ", Exit code: " + std::to_string(s.exit_code));
       if (!s.running) {
-        co_await log("Container stopped running with exit code: " + std::to_string(s.exit_code));
+        log("Container stopped running with exit code: " + std::to_string(s.exit_code));
         co_return co_await drain();
       }
     } else {
-      co_await log("Container state information not available");
+      log("Container state information not available");
     }
     const std::string idle = duration_text(Clock::now() - last_activity_);
     const bool stuck = Clock::now() - last_activity_ > limits_.inactivity;
-    co_await log("Checking inactivity: " + idle + " elapsed since last activity");
+    log("Checking inactivity: " + idle + " elapsed since last activity");
     if (stuck) {
-      co_await log("Operation appears stuck - no activity for " + idle);
+      log("Operation appears stuck - no activity for " + idle);
       co_return Outcome::ended;
     }
     co_return Outcome::next_pass;
@@ -237,6 +256,7 @@ class Monitor {
   asio::awaitable<Outcome> drain() {
     while (true) {
       output_->request();
+      co_await flush_logs();
       co_await output_->wait(Clock::now() + limits_.status_tick);
       if (!output_->ready()) co_return Outcome::ended;
       const Outcome outcome = co_await output_item(output_->take());
@@ -245,24 +265,24 @@ class Monitor {
   }
 
   asio::awaitable<Outcome> output_item(OutputItem item) {
-    co_await log("Reading container log output");
+    log("Reading container log output");
     if (std::holds_alternative<OutputEnd>(item)) {
-      co_await log("No more log output available from container");
+      log("No more log output available from container");
       co_return Outcome::ended;
     }
     if (const auto* error = std::get_if<OutputError>(&item)) {
       // A broken stream is not read again: it counts as ended.
-      co_await log("Error: " + error->text);
+      log("Error: " + error->text);
       co_return Outcome::ended;
     }
     const OutputPiece& piece = std::get<OutputChunk>(item).piece;
     const auto now = Clock::now();
     const auto gap = now - last_activity_;
     last_activity_ = now;
-    co_await log("Log received after " + duration_text(gap) + " of inactivity");
+    log("Log received after " + duration_text(gap) + " of inactivity");
     const auto pieces = std::count(piece.bytes.begin(), piece.bytes.end(), '\n') + 1;
     std::vector<std::string> lines = splitter_.add(piece.stream, piece.bytes);
-    co_await log("Processing " + std::to_string(pieces) + " lines from container output");
+    log("Processing " + std::to_string(pieces) + " lines from container output");
     co_return co_await examine(std::move(lines));
   }
 
@@ -271,9 +291,9 @@ class Monitor {
     for (const std::string& raw : lines) {
       std::string line = lossy_utf8(raw);
       if (line.empty()) continue;
-      co_await log(line);
+      log(line);
       if (is_success_line(line)) {
-        co_await log("SUCCESS pattern detected in output, returning result");
+        log("SUCCESS pattern detected in output, returning result");
         result_ = std::move(line);
         co_return Outcome::found;
       }
@@ -291,6 +311,7 @@ class Monitor {
   Clock::time_point deadline_;
   Clock::time_point last_activity_;
   std::string result_;
+  std::vector<std::string> pending_logs_;
 };
 
 }  // namespace

@@ -4,31 +4,46 @@
 #include <archive_entry.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 namespace kelu::docker {
 namespace {
 
-// libarchive's source: one piece per read; the piece handed out before is released, as the
-// library no longer looks at it once it asks for the next.
-struct PieceSource {
-  ArchivePieces pieces;
-  std::uint64_t left = 0;  // bytes not yet handed out
-  bool handed_out = false;
+// Room reserved for the answer at most: a header can claim any size, so beyond this the buffer
+// grows as the data arrives.
+constexpr std::uint64_t kMostReserved = std::uint64_t{1} << 30;
 
-  static la_ssize_t read(archive*, void* data, const void** buffer) {
+// libarchive's source: one piece per read. The piece handed out stays alive until the library
+// asks for the next one, after which it no longer looks at it.
+struct PieceSource {
+  const ArchivePieceReader* next_piece = nullptr;
+  std::string current;
+  std::optional<std::string> failure;
+  bool ended = false;
+
+  static la_ssize_t read(archive* a, void* data, const void** buffer) {
     auto& self = *static_cast<PieceSource*>(data);
-    if (self.handed_out) {
-      self.pieces.pop_front();
-      self.handed_out = false;
+    while (!self.ended && !self.failure) {
+      auto piece = (*self.next_piece)();
+      if (!piece) {
+        self.failure = piece.error();
+        break;
+      }
+      if (!*piece) {
+        self.ended = true;
+        break;
+      }
+      if ((*piece)->empty()) continue;
+      self.current = std::move(**piece);
+      *buffer = self.current.data();
+      return static_cast<la_ssize_t>(self.current.size());
     }
-    while (!self.pieces.empty() && self.pieces.front().empty()) self.pieces.pop_front();
-    if (self.pieces.empty()) return 0;
-    self.handed_out = true;
-    const std::string& piece = self.pieces.front();
-    self.left -= piece.size();
-    *buffer = piece.data();
-    return static_cast<la_ssize_t>(piece.size());
+    if (self.failure) {
+      archive_set_error(a, EIO, "%s", self.failure->c_str());
+      return -1;
+    }
+    return 0;
   }
 };
 
@@ -43,28 +58,24 @@ std::string reader_text(archive* a) {
 
 }  // namespace
 
-Result<std::vector<std::uint8_t>> extract_first_entry(ArchivePieces archive_pieces,
+Result<std::vector<std::uint8_t>> extract_first_entry(const ArchivePieceReader& next_piece,
                                                       std::uint64_t size_limit) {
   PieceSource source;
-  for (const std::string& piece : archive_pieces) source.left += piece.size();
-  source.pieces = std::move(archive_pieces);
-
+  source.next_piece = &next_piece;
   std::unique_ptr<archive, ArchiveFree> reader(archive_read_new());
   if (!reader) return fail("the archive reader could not be created");
   archive_read_support_format_tar(reader.get());
-  if (archive_read_open(reader.get(), &source, nullptr, &PieceSource::read, nullptr) !=
-      ARCHIVE_OK) {
-    return fail(std::string(kEmptyTarText));
-  }
   archive_entry* entry = nullptr;
-  const int header = archive_read_next_header(reader.get(), &entry);
+  const bool opened =
+      archive_read_open(reader.get(), &source, nullptr, &PieceSource::read, nullptr) == ARCHIVE_OK;
+  const int header = opened ? archive_read_next_header(reader.get(), &entry) : ARCHIVE_FATAL;
+  if (source.failure) return fail(*source.failure);
   if (header != ARCHIVE_OK && header != ARCHIVE_WARN) return fail(std::string(kEmptyTarText));
 
   std::vector<std::uint8_t> data;
   if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0) {
-    // Room for what the archive can hold at most, whatever the header claims.
     const auto declared = static_cast<std::uint64_t>(archive_entry_size(entry));
-    data.reserve(static_cast<std::size_t>(std::min({declared, source.left, size_limit})));
+    data.reserve(static_cast<std::size_t>(std::min({declared, kMostReserved, size_limit})));
   }
   // Blocks come with their offsets: a gap before one, or before the end, is a hole of zeros.
   const auto place = [&](la_int64_t offset, const void* block, std::size_t size) -> Result<void> {
@@ -85,15 +96,16 @@ Result<std::vector<std::uint8_t>> extract_first_entry(ArchivePieces archive_piec
     std::size_t size = 0;
     la_int64_t offset = 0;
     const int read = archive_read_data_block(reader.get(), &block, &size, &offset);
+    if (source.failure) return fail(*source.failure);
     if (read == ARCHIVE_EOF) {
       auto placed = place(std::max(offset, static_cast<la_int64_t>(data.size())), nullptr, 0);
       if (!placed) return std::move(placed).take_error();
       break;
     }
     if (read < ARCHIVE_WARN) {
-      // The whole archive has been read: the data breaks off with it, and the bytes present
-      // are the answer.
-      if (source.left == 0) break;
+      // The archive has ended: the data breaks off with it, and the bytes present are the
+      // answer.
+      if (source.ended) break;
       return fail(reader_text(reader.get()));
     }
     auto placed = place(offset, block, size);

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <string_view>
+
+#include "docker/tar_utils.hpp"
 
 namespace kelu::docker::testing {
 
@@ -69,6 +72,17 @@ inline std::string pax_record(std::string_view key, std::string_view value) {
   while (std::to_string(length).size() + body.size() != length) ++length;
   const std::string record = std::to_string(length) + body;
   return tar_header("PaxHeader/member", record.size(), 'x') + tar_blocks(record);
+}
+
+// An archive held in pieces, handed out one at a time.
+using ArchivePieces = std::deque<std::string>;
+inline ArchivePieceReader archive_piece_reader(ArchivePieces pieces) {
+  return [pieces = std::move(pieces)]() mutable -> Result<std::optional<std::string>> {
+    if (pieces.empty()) return std::optional<std::string>();
+    std::string piece = std::move(pieces.front());
+    pieces.pop_front();
+    return std::optional(std::move(piece));
+  };
 }
 
 }  // namespace kelu::docker::testing

@@ -22,7 +22,7 @@ ArchivePieces pieces(const std::string& archive, std::size_t step) {
 }
 
 std::string first_entry_text(const std::string& archive, std::size_t step = 8192) {
-  auto data = extract_first_entry(pieces(archive, step));
+  auto data = extract_first_entry(archive_piece_reader(pieces(archive, step)));
   if (!data) return "error: " + data.error();
   return std::string(data->begin(), data->end());
 }
@@ -75,6 +75,26 @@ TEST(TarFirstEntryTest, NoReadableFirstMemberIsAnEmptyTarFile) {
   }
 }
 
+TEST(TarFirstEntryTest, AReadFailureEndsTheReadingWithItsText) {
+  const std::string archive = tar_member("f", std::string(3000, 'x')) + tar_end();
+  for (const std::size_t good : {std::size_t{0}, std::size_t{300}, std::size_t{1024}}) {
+    bool failed = false;
+    const ArchivePieceReader reader =
+        [&, at = std::size_t{0}]() mutable -> Result<std::optional<std::string>> {
+      if (at < good) {
+        at += 100;
+        return std::optional(archive.substr(at - 100, 100));
+      }
+      failed = true;
+      return fail("Docker error: the engine went away");
+    };
+    auto data = extract_first_entry(reader);
+    ASSERT_FALSE(data.ok()) << good;
+    EXPECT_EQ(data.error(), "Docker error: the engine went away") << good;
+    EXPECT_TRUE(failed);
+  }
+}
+
 TEST(TarFirstEntryTest, SparseMembersReadWithTheirHolesAsZeros) {
   const auto folder =
       std::filesystem::temp_directory_path() / ("kelu-sparse-" + std::to_string(::getpid()));
@@ -95,7 +115,7 @@ TEST(TarFirstEntryTest, SparseMembersReadWithTheirHolesAsZeros) {
 
   EXPECT_EQ(first_entry_text(archive.str(), 4096),
             std::string(200'000, '\0') + "tail" + std::string(99'996, '\0'));
-  auto limited = extract_first_entry(pieces(archive.str(), 4096), 65'536);
+  auto limited = extract_first_entry(archive_piece_reader(pieces(archive.str(), 4096)), 65'536);
   ASSERT_FALSE(limited.ok());
   EXPECT_EQ(limited.error(), "the archive's first member holds more than 65536 bytes");
 }

@@ -7,14 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "docker/tar_archive_builder.hpp"
 #include "docker/tar_utils.hpp"
 
 namespace {
 
 constexpr std::uint64_t kLimit = 1 << 20;
 
-kelu::docker::ArchivePieces pieces(std::string_view data, bool in_pieces) {
-  kelu::docker::ArchivePieces out;
+kelu::docker::ArchivePieceReader pieces(std::string_view data, bool in_pieces) {
+  kelu::docker::testing::ArchivePieces out;
   std::size_t turn = 0;
   for (std::size_t at = 0; at < data.size();) {
     const std::size_t step =
@@ -22,7 +23,7 @@ kelu::docker::ArchivePieces pieces(std::string_view data, bool in_pieces) {
     out.emplace_back(data.substr(at, step));
     at += step;
   }
-  return out;
+  return kelu::docker::testing::archive_piece_reader(std::move(out));
 }
 
 }  // namespace

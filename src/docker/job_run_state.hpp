@@ -31,7 +31,7 @@ class MonitoredContainers {
     Watch(const Watch&) = delete;
     Watch& operator=(const Watch&) = delete;
     Watch(Watch&&) = default;
-    Watch& operator=(Watch&&) = default;
+    Watch& operator=(Watch&&) = delete;
     ~Watch();
 
     // Adds another reference to the same container (its id once the engine has given it).

@@ -8,6 +8,7 @@
 #include "docker/docker_commands.hpp"
 #include "docker/docker_manager.hpp"
 #include "packaged_app.hpp"
+#include "docker/job_container_commands.hpp"
 #include "security/sign_data.hpp"
 #include "system_info/system_info_commands.hpp"
 #include "system_info/system_overview_command.hpp"
@@ -97,6 +98,7 @@ CommandTable application_commands(const Settings& settings) {
   add_account_commands(table, settings);
   docker::add_docker_commands(table);
   add_system_overview_command<docker::DockerManager>(table);
+  docker::add_job_container_commands(table);
   return table;
 }
 

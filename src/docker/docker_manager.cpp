@@ -1,30 +1,24 @@
 #include "docker/docker_manager.hpp"
 
-#include <algorithm>
+#include "docker/lossy_utf8.hpp"
 
 namespace kelu::docker {
 namespace {
 
 namespace asio = boost::asio;
 
-// The text with every ill-formed UTF-8 sequence replaced by U+FFFD.
-std::string lossy_utf8(std::string text) {
-  if (std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; })) return text;
-  const std::string literal = nlohmann::json(std::move(text))
-                                  .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  return nlohmann::json::parse(literal).get<std::string>();
-}
-
 }  // namespace
 
-Result<DockerManager> DockerManager::create(EngineClientSettings settings) {
+Result<DockerManager> DockerManager::create(EngineClientSettings settings,
+                                            MonitorLimits monitor_limits) {
   auto client = engine_connect(std::move(settings));
   if (!client) return fail("Failed to connect to Docker");
-  return DockerManager(std::move(*client));
+  return DockerManager(std::move(*client), monitor_limits);
 }
 
-DockerManager::DockerManager(std::shared_ptr<const EngineClient> client)
-    : client_(std::move(client)) {}
+DockerManager::DockerManager(std::shared_ptr<const EngineClient> client,
+                             MonitorLimits monitor_limits)
+    : client_(std::move(client)), monitor_limits_(monitor_limits) {}
 
 asio::awaitable<Result<std::string>> DockerManager::ping() const {
   auto body = co_await client_->send(engine_request("GET", "/_ping"));

@@ -10,6 +10,7 @@
 #include "app_handle.hpp"
 #include "command_request.hpp"
 #include "docker/engine_client.hpp"
+#include "docker/job_run_state.hpp"
 #include "result.hpp"
 
 namespace kelu::docker {
@@ -30,11 +31,17 @@ namespace kelu::docker {
 // engine error's text.
 class DockerManager {
  public:
-  // The client with the built-in settings (EngineClientSettings' defaults) or the given ones.
-  // Fails with "Failed to connect to Docker" when the client refuses them.
-  static Result<DockerManager> create(EngineClientSettings settings = {});
+  // The client with the built-in settings (EngineClientSettings' defaults) or the given ones,
+  // and the monitoring limits of job container runs. Fails with "Failed to connect to Docker"
+  // when the client refuses the settings.
+  static Result<DockerManager> create(EngineClientSettings settings = {},
+                                      MonitorLimits monitor_limits = {});
 
   const EngineClient& engine() const { return *client_; }
+
+  // The job containers that runs of this process are monitoring (shared by every copy).
+  const std::shared_ptr<MonitoredContainers>& monitored_containers() const { return monitored_; }
+  const MonitorLimits& monitor_limits() const { return monitor_limits_; }
 
   // GET /_ping: the answer's text ("OK"), invalid UTF-8 replaced by U+FFFD, or
   // "Docker is not running: {e}".
@@ -72,9 +79,11 @@ class DockerManager {
       const std::string& image) const;
 
  private:
-  explicit DockerManager(std::shared_ptr<const EngineClient> client);
+  DockerManager(std::shared_ptr<const EngineClient> client, MonitorLimits monitor_limits);
 
   std::shared_ptr<const EngineClient> client_;
+  std::shared_ptr<MonitoredContainers> monitored_ = std::make_shared<MonitoredContainers>();
+  MonitorLimits monitor_limits_;
 };
 
 }  // namespace kelu::docker

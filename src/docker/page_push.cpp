@@ -69,3 +69,13 @@ asio::awaitable<void> push_pulling_log(std::shared_ptr<AppHandle> app, std::stri
 }
 
 }  // namespace kelu::docker
+
+namespace kelu::docker {
+
+asio::awaitable<void> push_logs(std::shared_ptr<AppHandle> app, std::vector<std::string> texts) {
+  return on_main_thread(std::move(app), [texts = std::move(texts)](AppHandle& app) mutable {
+    for (std::string& text : texts) push_docker_log(app, std::move(text));
+  });
+}
+
+}  // namespace kelu::docker

@@ -5,6 +5,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app_handle.hpp"
 
@@ -19,5 +20,9 @@ namespace kelu::docker {
 // Thread contract: call from a coroutine on any Asio executor.
 boost::asio::awaitable<void> push_log(std::shared_ptr<AppHandle> app, std::string text);
 boost::asio::awaitable<void> push_pulling_log(std::shared_ptr<AppHandle> app, std::string text);
+
+// Several page log lines (handleDockerLogs) in one hand-over to the main thread, in order.
+boost::asio::awaitable<void> push_logs(std::shared_ptr<AppHandle> app,
+                                       std::vector<std::string> texts);
 
 }  // namespace kelu::docker

@@ -9,6 +9,7 @@
 
 #include "docker/docker_commands.hpp"
 #include "docker/docker_manager.hpp"
+#include "docker/job_container_commands.hpp"
 #include "lib.hpp"
 #include "support/test_app.hpp"
 
@@ -24,7 +25,7 @@ class DockerCommandFixture : public ::testing::Test {
     EngineClientSettings settings;
     settings.address = address;
     settings.head_timeout = head_timeout;
-    auto manager = DockerManager::create(settings);
+    auto manager = DockerManager::create(settings, monitor_limits);
     ASSERT_TRUE(manager.ok());
     state = std::make_shared<ManagedState>();
     state->manage(std::make_shared<DockerManager>(std::move(*manager)));
@@ -36,6 +37,7 @@ class DockerCommandFixture : public ::testing::Test {
                    std::chrono::seconds wait = std::chrono::seconds(60)) {
     CommandTable table;
     add_docker_commands(table);
+    add_job_container_commands(table);
     Dispatcher dispatcher(std::move(table), state, runtime);
     std::promise<Result<std::string>> answer;
     auto answered = answer.get_future();
@@ -54,6 +56,8 @@ class DockerCommandFixture : public ::testing::Test {
     return seen;
   }
 
+  // The job container monitoring limits of the next use_engine.
+  MonitorLimits monitor_limits;
   std::shared_ptr<::kelu::testing::TestApp> app = std::make_shared<::kelu::testing::TestApp>();
   std::shared_ptr<ManagedState> state = std::make_shared<ManagedState>();
   CommandRuntime runtime;

@@ -36,9 +36,12 @@ export const OS_FACTS = {
   "plugin:os|version": "12",
 };
 
+export type EventHandler = (event: { event: string; payload: unknown }) => void;
+
 export class BridgeShim {
   readonly calls: ShimCall[] = [];
   readonly secureRecords: Map<string, string>;
+  private readonly listeners = new Map<string, Set<EventHandler>>();
   private readonly commands: Record<string, CommandHandler>;
 
   constructor(private readonly options: ShimOptions) {
@@ -56,6 +59,23 @@ export class BridgeShim {
 
   callsOf(cmd: string): ShimCall[] {
     return this.calls.filter((call) => call.cmd === cmd);
+  }
+
+  /** Subscribes as the shell's event service does; resolves with the unsubscribe function. */
+  async listen(event: string, handler: EventHandler): Promise<() => void> {
+    const handlers = this.listeners.get(event) ?? new Set<EventHandler>();
+    handlers.add(handler);
+    this.listeners.set(event, handlers);
+    return () => handlers.delete(handler);
+  }
+
+  /** Delivers `payload` to the current subscribers of `event`. */
+  emit(event: string, payload: unknown): void {
+    for (const handler of [...(this.listeners.get(event) ?? [])]) handler({ event, payload });
+  }
+
+  listenerCount(event: string): number {
+    return this.listeners.get(event)?.size ?? 0;
   }
 
   private builtIn(): Record<string, CommandHandler> {
@@ -97,6 +117,6 @@ export class BridgeShim {
 export function installBridgeShim(shim: BridgeShim): void {
   window.__KELU_IPC__ = {
     invoke: (cmd, args) => shim.invoke(cmd, args),
-    listen: () => Promise.resolve(() => {}),
+    listen: (event, handler) => shim.listen(event, handler),
   };
 }

@@ -24,9 +24,17 @@ export function brandLogo(cardBrand: string | null | undefined): string | undefi
   return Object.hasOwn(brandMap, key) ? brandMap[key] : undefined;
 }
 
-/** An 8-character colour text unchanged; any other with its first two characters replaced by "#". */
+/** "0x" with alpha, red, green and blue, as the backend writes its colours. */
+const ALPHA_FIRST = /^0x([0-9a-f]{2})([0-9a-f]{6})$/i;
+
+/**
+ * A colour text for the page: "0xAARRGGBB" as "#RRGGBBAA"; any other 8-character text unchanged;
+ * any other with its first two characters replaced by "#".
+ */
 export function nodeColour(text: string | null | undefined): string {
   const colour = text ?? "";
+  const alphaFirst = ALPHA_FIRST.exec(colour);
+  if (alphaFirst !== null) return `#${alphaFirst[2]}${alphaFirst[1]}`;
   return colour.length === 8 ? colour : `#${colour.slice(2)}`;
 }
 

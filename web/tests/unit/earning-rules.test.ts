@@ -47,10 +47,12 @@ describe("the node panel", () => {
   });
 
   it.each([
-    ["0xFF009874", "#FF009874"],
-    ["0xFFFFFFFF", "#FFFFFFFF"],
+    ["0xFF009874", "#009874FF"],
+    ["0x80ffffff", "#ffffff80"],
     ["0x009874", "0x009874"],
     ["#0098740", "#0098740"],
+    ["0x0098741", "#0098741"],
+    ["0xGG009874", "#GG009874"],
   ])("colour %s reads %s", (text, colour) => {
     expect(nodeColour(text)).toBe(colour);
   });

@@ -166,8 +166,7 @@ describe("the reward-history dialog", () => {
     expect(view.container.querySelector(".menu-filter__button")!.textContent).toBe("Speech");
 
     view.client.setQueryData(REWARD_HISTORY_KEY, { types: [], histories: [], chart: [] });
-    await act(async () => {});
-    expect(view.container.querySelectorAll(".reward-history__empty")).toHaveLength(2);
+    await vi.waitFor(() => expect(view.container.querySelectorAll(".reward-history__empty")).toHaveLength(2));
     expect(view.container.querySelector('[data-testid="history-total"]')!.textContent).toBe("0.00 KELU");
   });
 });

@@ -1,13 +1,25 @@
 // The bridge shim inside a Chromium page: the page's `window.__KELU_IPC__` hands every command to
-// the shim in the test process, and rejects with its plain error text.
+// the shim in the test process, and rejects with its plain error text. Event subscriptions stay
+// in the page.
 import type { Page } from "playwright-core";
-import { BridgeShim } from "../../support/bridge-shim.ts";
+import { BridgeShim, type ShimOptions } from "../../support/bridge-shim.ts";
 import type { Localnet } from "../../support/localnet.ts";
 
-export async function installPageBridge(page: Page, net: Localnet): Promise<BridgeShim> {
+type PageListeners = Map<string, Set<(event: { event: string; payload: unknown }) => void>>;
+
+interface ShimWindow {
+  __keluShimListeners: PageListeners;
+}
+
+export async function installPageBridge(
+  page: Page,
+  net: Localnet,
+  extra: Pick<ShimOptions, "commands" | "secureRecords"> = {},
+): Promise<BridgeShim> {
   const shim = new BridgeShim({
     config: net.envConfig,
     signingKey: net.signingKey,
+    ...extra,
     setConfig: async (config) => {
       await page.evaluate((value) => {
         window.config = value;
@@ -33,7 +45,13 @@ export async function installPageBridge(page: Page, net: Localnet): Promise<Brid
         if (answer.error !== undefined) throw answer.error;
         return answer.value;
       },
-      listen: async () => () => {},
+      listen: async (event, handler) => {
+        const listeners = ((window as unknown as ShimWindow).__keluShimListeners ??= new Map());
+        const handlers = listeners.get(event) ?? new Set();
+        handlers.add(handler);
+        listeners.set(event, handlers);
+        return () => handlers.delete(handler);
+      },
     };
   });
   return shim;

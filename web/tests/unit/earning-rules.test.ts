@@ -1,25 +1,10 @@
 import { describe, expect, it } from "vitest";
 import { isTodayLabel } from "../../pages/nodes/axis-date.ts";
-import type { CloudNodeRecord, RewardHistoryAnswer } from "../../pages/nodes/earning-records.ts";
 import { allFilter, historyFilters, shownHistories, shownSeries } from "../../pages/nodes/history-filter.ts";
 import { activeNodes, brandLogo, brandMap, nodeColour, rewardShare } from "../../pages/nodes/node-rules.ts";
+import { cloudNode as node, rewardHistory as history } from "../support/earnings.ts";
 
 const NOW = new Date("2026-06-15T12:00:00.000Z");
-
-const node = (id: string, fields: Partial<CloudNodeRecord> = {}): CloudNodeRecord => ({
-  _id: id,
-  id,
-  name: `Node ${id}`,
-  status: "VERIFIED",
-  expiredAt: "2026-12-14T00:00:00.000Z",
-  cardBrand: "nvidia",
-  textColor: "0xFFFFFFFF",
-  backgroundColor: "0xFF009874",
-  backgroundImage: "",
-  received: 10,
-  totalReward: 100,
-  ...fields,
-});
 
 describe("the node panel", () => {
   it("keeps verified nodes that have not expired, in answer order", () => {
@@ -30,7 +15,7 @@ describe("the node panel", () => {
       node("exact", { expiredAt: NOW.toISOString() }),
       node("b"),
     ];
-    expect(activeNodes(nodes, NOW).map((entry) => entry._id)).toEqual(["a", "exact", "b"]);
+    expect(activeNodes(nodes, NOW).map((entry) => entry.id)).toEqual(["a", "exact", "b"]);
     expect(activeNodes(undefined, NOW)).toEqual([]);
   });
 
@@ -68,23 +53,6 @@ describe("the node panel", () => {
     expect(rewardShare(received, total)).toBe(share);
   });
 });
-
-const history: RewardHistoryAnswer = {
-  totalAmount: 3.5,
-  types: [
-    { key: "DETECT", label: "Detection", color: "#14C780", type: "DETECT" },
-    { key: "SPEECH", label: "Speech", color: "#F5A524", type: "SPEECH" },
-  ],
-  histories: [
-    { id: "1", createdAt: "2026-06-15T10:00:00Z", modelType: "Detection", type: "DETECT", trainTime: 12, amount: 1 },
-    { id: "2", createdAt: "2026-06-15T09:00:00Z", modelType: "Speech", type: "SPEECH", trainTime: 20, amount: 2 },
-    { id: "3", createdAt: "2026-06-14T09:00:00Z", modelType: "Detection", type: "DETECT", trainTime: 8, amount: 0.5 },
-  ],
-  chart: [
-    { date: "14/06", DETECT: 0.5 },
-    { date: "15/06", DETECT: 1, SPEECH: 2 },
-  ],
-};
 
 describe("the history filter", () => {
   const all = allFilter("All");

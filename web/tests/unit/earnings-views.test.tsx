@@ -6,27 +6,12 @@ import { ComputerInfo } from "../../pages/computer/ComputerInfo.tsx";
 import { BalanceCard } from "../../pages/nodes/BalanceCard.tsx";
 import { CloudNodes } from "../../pages/nodes/CloudNodes.tsx";
 import { CLOUD_NODES_KEY, REWARD_HISTORY_KEY } from "../../pages/nodes/earning-queries.ts";
-import type { CloudNodeRecord, RewardHistoryAnswer } from "../../pages/nodes/earning-records.ts";
 import { RewardHistoryModal } from "../../pages/nodes/RewardHistoryModal.tsx";
 import { GPUS_INFO_KEY, SYSTEM_OVERVIEW_KEY } from "../../work/system/system-queries.ts";
 import type { BridgeShim } from "../support/bridge-shim.ts";
+import { cloudNode as node, rewardHistory as history } from "../support/earnings.ts";
 import { OFFLINE_CONFIG, preparePage } from "../support/page-fixture.ts";
 import { click, renderView, unmountViews } from "../support/render-view.tsx";
-
-const node = (id: string, fields: Partial<CloudNodeRecord> = {}): CloudNodeRecord => ({
-  _id: `node-${id}`,
-  id,
-  name: `Node ${id}`,
-  status: "VERIFIED",
-  expiredAt: "2099-12-14T12:00:00.000Z",
-  cardBrand: "NVIDIA",
-  textColor: "0xFFFFFFFF",
-  backgroundColor: "0xFF009874",
-  backgroundImage: "",
-  received: 150,
-  totalReward: 1500,
-  ...fields,
-});
 
 let shim: BridgeShim;
 beforeEach(async () => {
@@ -98,26 +83,6 @@ describe("the node panel", () => {
   });
 });
 
-const history: RewardHistoryAnswer = {
-  totalAmount: 3.5,
-  types: [
-    { key: "DETECT", label: "Detection", color: "#14C780", type: "DETECT" },
-    { key: "SPEECH", label: "Speech", color: "#F5A524", type: "SPEECH" },
-  ],
-  histories: [
-    { id: "1", createdAt: "2026-06-15T10:00:00Z", modelType: "Detection v1", type: "DETECT", trainTime: 12, amount: 1 },
-    {
-      id: "2",
-      createdAt: "2026-06-15T09:00:00Z",
-      modelType: "Speech v1",
-      type: "SPEECH",
-      trainTime: 20,
-      amount: 0.000015,
-    },
-  ],
-  chart: [{ date: "15/06", DETECT: 1, SPEECH: 2.5 }],
-};
-
 describe("the reward-history dialog", () => {
   const rows = (container: HTMLElement) =>
     [...container.querySelectorAll("tbody tr")].map((row) =>
@@ -133,6 +98,7 @@ describe("the reward-history dialog", () => {
     expect(rows(view.container)).toEqual([
       ["Detection v1", "DETECT", "12 seconds", "+1.00000"],
       ["Speech v1", "SPEECH", "20 seconds", "+0.00002"],
+      ["Detection v1", "DETECT", "8 seconds", "+0.50000"],
     ]);
     expect(view.container.querySelector("tbody td")!.textContent).toMatch(/^\d\d:\d\d:\d\d \S+$/);
     const legend = () =>
@@ -150,7 +116,7 @@ describe("the reward-history dialog", () => {
     expect(legend()).toEqual(["Speech"]);
     expect(view.container.querySelector(".menu-filter__button")!.textContent).toBe("Speech");
     await choose("All");
-    expect(rows(view.container)).toHaveLength(2);
+    expect(rows(view.container)).toHaveLength(3);
 
     await act(async () => document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape" })));
     expect(onClose).toHaveBeenCalledOnce();

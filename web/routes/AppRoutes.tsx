@@ -1,5 +1,5 @@
-// The route table (the root layout with the login page and the main page inside it) and the
-// overlays that every screen shares.
+// The route table (the root layout with the login page and the main shell inside it), the
+// overlays that every screen shares, and the answer to the window's close button.
 import { withSentryReactRouterV7Routing } from "@sentry/react";
 import { Route, Routes } from "react-router-dom";
 import { Toaster } from "sonner";
@@ -8,10 +8,16 @@ import { AskPopup } from "../core/popups/AskPopup.tsx";
 import { LanguagePopup } from "../core/popups/LanguagePopup.tsx";
 import { Layout } from "../core/startup/Layout.tsx";
 import { LoginPage } from "../pages/login/LoginPage.tsx";
+import { MainIndexPage } from "../pages/main/MainIndexPage.tsx";
+import { MainPageLayout } from "../pages/main/MainPageLayout.tsx";
+import { useCloseRequest } from "../pages/main/useCloseRequest.ts";
+import { TrainAIPage } from "../pages/train/TrainAIPage.tsx";
+import { useWorkLoop } from "../work/loop/useWorkLoop.ts";
 
 const TracedRoutes = withSentryReactRouterV7Routing(Routes);
 
 export function AppRoutes() {
+  useCloseRequest();
   return (
     <>
       <TracedRoutes>
@@ -19,7 +25,12 @@ export function AppRoutes() {
           <Route path="login">
             <Route path="qr" element={<LoginPage />} />
           </Route>
-          <Route path="main/train-ai" element={null} />
+          <Route path="main" element={<MainPageLayout useWorkLoop={useWorkLoop} />}>
+            <Route index element={<MainIndexPage />} />
+            <Route path="train-ai" element={<TrainAIPage />} />
+            <Route path="manage-models" element={null} />
+            <Route path="settings" element={null} />
+          </Route>
         </Route>
       </TracedRoutes>
       <LanguagePopup />

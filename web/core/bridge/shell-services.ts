@@ -1,4 +1,4 @@
-// The shell's plug-in services that the page's start-up and device description use.
+// The shell's plug-in services that the page uses.
 import { invoke } from "./ipc.ts";
 
 /** The page's one window. */
@@ -7,6 +7,7 @@ const MAIN_WINDOW = { label: "main" };
 export const shellWindow = {
   show: () => invoke<null>("plugin:window|show", MAIN_WINDOW),
   setFocus: () => invoke<null>("plugin:window|set_focus", MAIN_WINDOW),
+  hide: () => invoke<null>("plugin:window|hide", MAIN_WINDOW),
 };
 
 export const shellApp = {
@@ -17,6 +18,8 @@ export const shellApp = {
 export const shellProcess = {
   /** Starts the application anew; the current process ends. */
   relaunch: () => invoke<null>("plugin:process|restart"),
+  /** Ends the process at once with `code`. */
+  exit: (code: number) => invoke<null>("plugin:process|exit", { code }),
 };
 
 export const shellOpener = {

@@ -5,7 +5,8 @@ import type { ChannelStatus } from "./job-channel.ts";
 
 export interface MainPageContextValue {
   dockerStatus: DockerStatus;
-  cloudComputingStatus: ChannelStatus;
+  /** The work loop publishes a ChannelStatus; the views also understand "loading". */
+  cloudComputingStatus: ChannelStatus | "loading";
 }
 
 const MainPageContext = createContext<MainPageContextValue | undefined>(undefined);

@@ -3,7 +3,7 @@
 // the page with `emitPageEvent`.
 import type { Page } from "playwright-core";
 import { accountCommands } from "../../support/account-commands.ts";
-import { BridgeShim } from "../../support/bridge-shim.ts";
+import { BridgeShim, type ShimOptions } from "../../support/bridge-shim.ts";
 import type { Localnet } from "../../support/localnet.ts";
 
 type PageListeners = Map<string, Set<(event: { event: string; payload: unknown }) => void>>;
@@ -12,11 +12,16 @@ interface ShimWindow {
   __keluShimListeners: PageListeners;
 }
 
-export async function installPageBridge(page: Page, net: Localnet): Promise<BridgeShim> {
+export async function installPageBridge(
+  page: Page,
+  net: Localnet,
+  extra: Pick<ShimOptions, "commands" | "secureRecords"> = {},
+): Promise<BridgeShim> {
   const shim = new BridgeShim({
     config: net.envConfig,
     signingKey: net.signingKey,
-    commands: accountCommands(net.accountService),
+    ...extra,
+    commands: { ...accountCommands(net.accountService), ...extra.commands },
     setConfig: async (config) => {
       await page.evaluate((value) => {
         window.config = value;

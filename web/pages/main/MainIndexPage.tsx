@@ -1,0 +1,7 @@
+// The index of "/main": the training dashboard.
+import { Navigate } from "react-router-dom";
+import { TRAIN_AI_PATH } from "./menu-items.tsx";
+
+export function MainIndexPage() {
+  return <Navigate to={TRAIN_AI_PATH} replace />;
+}

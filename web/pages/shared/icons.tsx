@@ -1,0 +1,111 @@
+// Small line pictures of the pages, drawn in the current text colour on a 24 × 24 grid.
+import type { ReactNode } from "react";
+
+interface IconProps {
+  size?: number;
+}
+
+export function LineIcon({ size, className, children }: { size: number; className?: string; children: ReactNode }) {
+  return (
+    <svg
+      className={className}
+      width={size}
+      height={size}
+      viewBox="0 0 24 24"
+      aria-hidden="true"
+      fill="none"
+      stroke="currentColor"
+      strokeWidth={1.5}
+      strokeLinecap="round"
+      strokeLinejoin="round"
+    >
+      {children}
+    </svg>
+  );
+}
+
+export function WalletIcon({ size = 24 }: IconProps) {
+  return (
+    <LineIcon size={size}>
+      <path d="M4 7h14a2 2 0 0 1 2 2v9a2 2 0 0 1-2 2H6a2 2 0 0 1-2-2V7z" />
+      <path d="M4 7l11-3v3M15 13.5h2" />
+    </LineIcon>
+  );
+}
+
+export function CloudIcon({ size = 16 }: IconProps) {
+  return (
+    <LineIcon size={size}>
+      <path d="M7 18a4.5 4.5 0 0 1-.5-9A6 6 0 0 1 18 9.5a4.3 4.3 0 0 1-.5 8.5H7z" />
+    </LineIcon>
+  );
+}
+
+export function DockerIcon({ size = 16 }: IconProps) {
+  return (
+    <LineIcon size={size}>
+      <path d="M3 12h16.5c.8-1.2 1.8-1.8 2.5-1.8-.3 5-4.5 8.8-10 8.8-4.4 0-7.9-2.7-9-7z" />
+      <path d="M6 9h3v3H6zM9 9h3v3H9zM12 9h3v3h-3zM9 6h3v3H9z" />
+    </LineIcon>
+  );
+}
+
+export function DocumentIcon({ size = 20 }: IconProps) {
+  return (
+    <LineIcon size={size}>
+      <path d="M7 3h7l5 5v12a1 1 0 0 1-1 1H7a1 1 0 0 1-1-1V4a1 1 0 0 1 1-1z" />
+      <path d="M14 3v5h5M9 13h6M9 17h4" />
+    </LineIcon>
+  );
+}
+
+export function ChevronIcon({ size = 16 }: IconProps) {
+  return (
+    <LineIcon size={size}>
+      <path d="M6 9l6 6 6-6" />
+    </LineIcon>
+  );
+}
+
+export function TickIcon({ size = 16 }: IconProps) {
+  return (
+    <LineIcon size={size}>
+      <path d="M5 12.5l4.5 4.5L19 7.5" />
+    </LineIcon>
+  );
+}
+
+export function WifiIcon({ size = 14 }: IconProps) {
+  return (
+    <LineIcon size={size}>
+      <path d="M2.5 9a14 14 0 0 1 19 0M5.5 12.5a9.5 9.5 0 0 1 13 0M8.5 16a5 5 0 0 1 7 0M12 19.5h.01" />
+    </LineIcon>
+  );
+}
+
+export function RamIcon({ size = 14 }: IconProps) {
+  return (
+    <LineIcon size={size}>
+      <rect x="3" y="7" width="18" height="9" rx="1" />
+      <path d="M7 10v3M11 10v3M15 10v3M6 16v3M10 16v3M14 16v3M18 16v3" />
+    </LineIcon>
+  );
+}
+
+export function CpuIcon({ size = 14 }: IconProps) {
+  return (
+    <LineIcon size={size}>
+      <rect x="6" y="6" width="12" height="12" rx="1.5" />
+      <path d="M9 3v3M15 3v3M9 18v3M15 18v3M3 9h3M3 15h3M18 9h3M18 15h3" />
+    </LineIcon>
+  );
+}
+
+/** An hourglass turning in a loop. */
+export function HourglassIcon({ size = 16 }: IconProps) {
+  return (
+    <LineIcon size={size} className="hourglass">
+      <path d="M7 3h10M7 21h10M8 3c0 5 8 5 8 9s-8 4-8 9M16 3c0 5-8 5-8 9s8 4 8 9" />
+    </LineIcon>
+  );
+}

@@ -1,0 +1,38 @@
+// The training dashboard: earnings and nodes, the job log over the training clip, the machine's
+// figures, and the job panel below.
+import { useState } from "react";
+import { ComputerInfo } from "../computer/ComputerInfo.tsx";
+import { CloudNodes } from "../nodes/CloudNodes.tsx";
+import { RewardHistoryModal } from "../nodes/RewardHistoryModal.tsx";
+import { FadingWrapper } from "../shared/FadingWrapper.tsx";
+import { trainingVideo, trainPageBackground } from "../shared/page-images.ts";
+import { JobLogs } from "./JobLogs.tsx";
+import { JobPanel } from "./JobPanel.tsx";
+import "../shared/shared.css";
+import "./train.css";
+
+export function TrainAIPage() {
+  const [isRewardHistoryOpen, setIsRewardHistoryOpen] = useState(false);
+  return (
+    <FadingWrapper className="train-page">
+      <div className="train-page__top" style={{ backgroundImage: `url("${trainPageBackground}")` }}>
+        <div className="train-page__column">
+          <CloudNodes />
+        </div>
+        <div className="train-page__centre">
+          <video className="train-page__video" src={trainingVideo} autoPlay muted loop playsInline />
+          <div className="train-page__logs hidden-scrollbar">
+            <JobLogs />
+          </div>
+        </div>
+        <div className="train-page__column">
+          <ComputerInfo />
+        </div>
+      </div>
+      <div className="train-page__bottom">
+        <JobPanel onShowRewardHistoryModal={() => setIsRewardHistoryOpen(true)} />
+      </div>
+      <RewardHistoryModal isOpen={isRewardHistoryOpen} onClose={() => setIsRewardHistoryOpen(false)} />
+    </FadingWrapper>
+  );
+}

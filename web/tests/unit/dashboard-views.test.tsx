@@ -1,0 +1,229 @@
+import { act } from "react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { MainPageContextProvider, type MainPageContextValue } from "../../pages/main/main-page-context.tsx";
+import { Switch } from "../../pages/shared/Switch.tsx";
+import { CountUp } from "../../pages/train/CountUp.tsx";
+import { JobLogs } from "../../pages/train/JobLogs.tsx";
+import { JobPanel } from "../../pages/train/JobPanel.tsx";
+import { ListPendingJobs } from "../../pages/train/ListPendingJobs.tsx";
+import { TrainRadar } from "../../pages/train/TrainRadar.tsx";
+import { AUTO_RUN_KEY, useJobStore, type CurrentJob } from "../../work/jobs/job-store.ts";
+import { jobOrder } from "../support/jobs.ts";
+import { useModelStore } from "../../work/models/model-store.ts";
+import { image, modelRecord } from "../support/models.ts";
+import { click, renderView, unmountViews } from "../support/render-view.tsx";
+
+const order = (id: string) =>
+  jobOrder(id, {
+    image: "repo:v1",
+    title: `Job ${id}`,
+    icon: "/icon.png",
+    reward: 1.25,
+    estimateTime: { from: 30, to: 60 },
+  });
+
+const running = (id: string, fields: Partial<CurrentJob> = {}): CurrentJob => ({
+  id,
+  percentage: 10,
+  status: "",
+  containerPercentage: 0,
+  showSuccessAnimation: false,
+  reward: 2.5,
+  startTime: new Date().toISOString(),
+  ...fields,
+});
+
+const installed = (fields = {}) => modelRecord("m", "repo:v1", { localImage: image("a", "repo:v1"), ...fields });
+
+beforeEach(() => {
+  useJobStore.setState({ logs: [], pendingJobs: [], currentJob: null, isAutoRunningEnabled: true });
+  useModelStore.setState({ allModels: [installed()] });
+});
+afterEach(() => {
+  unmountViews();
+  vi.useRealTimers();
+});
+
+describe("the queue row", () => {
+  it("without a usable model offers the models page, whatever auto-run says", async () => {
+    useModelStore.setState({ allModels: [installed({ isOutOfDate: true }), modelRecord("n", "other:v1")] });
+    useJobStore.setState({ isAutoRunningEnabled: false });
+    const view = await renderView(<ListPendingJobs />, { path: "/main/train-ai" });
+    expect(view.text()).toContain("You must install at least one model to continue receiving and performing tasks.");
+    await click(view.container.querySelector(".empty-job__action"));
+    expect(view.path()).toBe("/main/manage-models");
+  });
+
+  it.each<[string, boolean, boolean, string, number]>([
+    ["a disabled model counts; auto-run on waits", false, true, "Waiting for job...", 3],
+    ["auto-run off explains itself without a button", true, false, "You have disabled auto run jobs.", 0],
+  ])("%s", async (_, isEnabled, autoRun, text, freeSlots) => {
+    useModelStore.setState({ allModels: [installed({ isEnabled })] });
+    useJobStore.setState({ isAutoRunningEnabled: autoRun });
+    const view = await renderView(<ListPendingJobs />);
+    expect(view.text()).toContain(text);
+    expect(view.container.querySelectorAll(".job-card--free")).toHaveLength(freeSlots);
+    expect(view.container.querySelector(".empty-job__action")).toBeNull();
+  });
+
+  it.each([
+    [1, 1, 2],
+    [4, 4, 0],
+  ])("%s queued jobs: %s job cards and %s free slots", async (count, cards, free) => {
+    useJobStore.setState({ pendingJobs: Array.from({ length: count }, (_, index) => order(`o${index}`)) });
+    const view = await renderView(<ListPendingJobs />);
+    expect(view.container.querySelectorAll(".job-card:not(.job-card--free)")).toHaveLength(cards);
+    expect(view.container.querySelectorAll(".job-card--free")).toHaveLength(free);
+    expect(view.text()).toContain("Estimated time: 30 ~ 60s");
+    expect(view.text()).toContain("+1.25");
+  });
+
+  it("shows the running job first with its progress, status and the id's last ten characters", async () => {
+    useJobStore.setState({
+      pendingJobs: [order("job-0123456789abcdef"), order("o2")],
+      currentJob: running("job-0123456789abcdef", { percentage: 10, containerPercentage: 40 }),
+    });
+    const view = await renderView(<ListPendingJobs />);
+    const card = view.container.querySelector(".job-card--running")!;
+    expect(card).toBe(view.container.querySelector(".job-queue")!.firstElementChild);
+    expect(card.querySelector(".running-job__status-text")!.textContent).toBe("Pulling image");
+    expect(card.querySelector(".running-job__id")!.textContent).toBe("6789abcdef");
+    expect(card.querySelector(".running-job__percent")!.textContent).toBe("50%");
+    expect((card.querySelector(".progress-bar__fill") as HTMLElement).style.width).toBe("50%");
+    expect(card.textContent).toContain("+1.25");
+  });
+
+  it("a progress above 100 is shown as it is, the bar stays full", async () => {
+    useJobStore.setState({
+      pendingJobs: [order("j")],
+      currentJob: running("j", { percentage: 90, containerPercentage: 40, status: "Uploading" }),
+    });
+    const view = await renderView(<ListPendingJobs />);
+    expect(view.container.querySelector(".running-job__percent")!.textContent).toBe("130%");
+    expect((view.container.querySelector(".progress-bar__fill") as HTMLElement).style.width).toBe("100%");
+    expect(view.text()).toContain("Uploading");
+  });
+
+  it.each<[string, Partial<CurrentJob>, string, string | null]>([
+    [
+      "an error wins over success",
+      { error: "No output found", showSuccessAnimation: true },
+      "No output found",
+      "error",
+    ],
+    ["success shows the job's reward", { showSuccessAnimation: true, reward: 3 }, "+3.00", "success"],
+  ])("%s", async (_, fields, text, mark) => {
+    useJobStore.setState({ pendingJobs: [order("j")], currentJob: running("j", fields) });
+    const view = await renderView(<ListPendingJobs />);
+    expect(view.text()).toContain(text);
+    expect(view.container.querySelector(`svg[aria-label="${mark}"]`)).not.toBeNull();
+    expect(view.container.querySelector(".progress-bar")).toBeNull();
+  });
+});
+
+describe("the job panel", () => {
+  const panel = async (status: MainPageContextValue) =>
+    renderView(
+      <MainPageContextProvider {...status}>
+        <JobPanel onShowRewardHistoryModal={() => {}} />
+      </MainPageContextProvider>,
+    );
+
+  it.each<[MainPageContextValue, string, string]>([
+    [{ dockerStatus: "error", cloudComputingStatus: "connected" }, "ok Connected", "error Disconnected"],
+    [{ dockerStatus: "ready", cloudComputingStatus: "disconnected" }, "error Disconnected", "ok Connected"],
+    [{ dockerStatus: "loading", cloudComputingStatus: "loading" }, "loader Connecting", "loader Connecting"],
+  ])("statuses %o", async (status, channel, docker) => {
+    const view = await panel(status);
+    const read = (id: string) => {
+      const element = view.container.querySelector(`[data-testid="${id}"]`)!;
+      const dot = element.querySelector("[data-status]")?.getAttribute("data-status");
+      return `${dot ?? (element.querySelector('[role="progressbar"]') ? "loader" : "none")} ${element.textContent}`;
+    };
+    expect(read("job-channel-status")).toBe(channel);
+    expect(read("docker-status")).toBe(docker);
+  });
+
+  it("the switch turns auto-run off and on, and the choice is stored", async () => {
+    const view = await panel({ dockerStatus: "ready", cloudComputingStatus: "connected" });
+    const toggle = view.container.querySelector('[role="switch"]');
+    await click(toggle);
+    expect(useJobStore.getState().isAutoRunningEnabled).toBe(false);
+    expect(localStorage.getItem(AUTO_RUN_KEY)).toBe("false");
+    expect(toggle!.getAttribute("aria-checked")).toBe("false");
+    await click(toggle);
+    expect(useJobStore.getState().isAutoRunningEnabled).toBe(true);
+  });
+
+  it("without the work loop's provider it names what is missing", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    await expect(renderView(<JobPanel onShowRewardHistoryModal={() => {}} />)).rejects.toThrow(
+      "useMainPageContext must be used within a MainPageContextProvider",
+    );
+  });
+});
+
+describe("Switch", () => {
+  it("calls onChange with the negation and keeps the click to itself", async () => {
+    const changes: boolean[] = [];
+    const outer = vi.fn();
+    const view = await renderView(
+      <div onClick={outer}>
+        <Switch checked={true} onChange={(value) => changes.push(value)} />
+      </div>,
+    );
+    await click(view.container.querySelector('[role="switch"]'));
+    expect(changes).toEqual([false]);
+    expect(outer).not.toHaveBeenCalled();
+  });
+});
+
+describe("CountUp", () => {
+  it("counts from the start time every second and restarts with a new start", async () => {
+    vi.useFakeTimers({ now: new Date("2026-01-01T10:00:00.000Z") });
+    const startedAgo = (seconds: number) => new Date(Date.now() - seconds * 1000).toISOString();
+    const first = startedAgo(3725);
+    const view = await renderView(<CountUp startTime={first} />);
+    expect(view.text()).toBe("01:02:05");
+    await act(async () => vi.advanceTimersByTime(1000));
+    expect(view.text()).toBe("01:02:06");
+    view.unmount();
+
+    const again = await renderView(<CountUp startTime={startedAgo(100 * 3600)} />);
+    expect(again.text()).toBe("100:00:00");
+  });
+});
+
+describe("JobLogs", () => {
+  it("lists the newest entry first (drawn lowest) and colours each by its level", async () => {
+    useJobStore.setState({
+      logs: [
+        { message: "newest", level: "success", timestamp: "2026-01-01T00:00:03.000Z" },
+        { message: "middle", level: "error", timestamp: "2026-01-01T00:00:02.000Z" },
+        { message: "oldest", level: "warning", timestamp: "2026-01-01T00:00:01.000Z" },
+      ],
+    });
+    const view = await renderView(<JobLogs />);
+    const lines = [...view.container.querySelectorAll("li")];
+    expect(lines.map((line) => [line.textContent, line.className.split("--")[1]])).toEqual([
+      ["newest", "success"],
+      ["middle", "error"],
+      ["oldest", "warning"],
+    ]);
+  });
+});
+
+describe("TrainRadar", () => {
+  it("adds a blip every two seconds up to five, then drops the oldest, and stops on unmount", async () => {
+    vi.useFakeTimers();
+    const view = await renderView(<TrainRadar />);
+    const counts: number[] = [];
+    for (let step = 0; step < 7; step += 1) {
+      await act(async () => vi.advanceTimersByTime(2000));
+      counts.push(view.container.querySelectorAll(".train-radar__blip").length);
+    }
+    expect(counts).toEqual([1, 2, 3, 4, 5, 4, 5]);
+    view.unmount();
+    expect(vi.getTimerCount()).toBe(0);
+  });
+});

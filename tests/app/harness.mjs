@@ -80,12 +80,14 @@ export async function startDriver(env) {
     () => fetch(`${base}/status`).then((r) => r.ok, () => false),
     "WebKitWebDriver to answer",
   );
-  // Whether a program started by the driver still runs.
+  // Whether a program started by the driver, or one of WebKit's processes that it started in
+  // turn, still runs: they all carry the driver's environment, and so its data folder.
+  const entry = `XDG_DATA_HOME=${env.XDG_DATA_HOME}`;
   const hasPrograms = () =>
     readdirSync("/proc").some((name) => {
+      if (!/^[0-9]+$/.test(name) || Number(name) === driver.pid) return false;
       try {
-        const stat = readFileSync(`/proc/${name}/stat`, "utf8");
-        return Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]) === driver.pid;
+        return readFileSync(`/proc/${name}/environ`, "utf8").split("\0").includes(entry);
       } catch {
         return false;
       }
@@ -126,7 +128,7 @@ export async function startSession(driver) {
     // Ends the session and waits until the program it drove has exited.
     end: async () => {
       await request("DELETE", url);
-      await waitFor(() => !driver.hasPrograms(), "the driven program to exit");
+      await waitFor(() => !driver.hasPrograms(), "the driven program and its web processes to exit");
     },
   };
   // The page's start routine begins with load_env_config.

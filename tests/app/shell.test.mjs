@@ -193,8 +193,10 @@ describe("local storage", () => {
 });
 
 describe("closing the window", () => {
-  test("ends the program with exit code 0 when the page does not listen", async () => {
-    const program = spawn(binary, [], { env: programEnv(xvfb.display, home.dir), stdio: "ignore" });
+  test("ends the program with exit code 0 when the page does not listen", async (t) => {
+    const own = scratchDir();
+    t.after(() => own.remove());
+    const program = spawn(binary, [], { env: programEnv(xvfb.display, own.dir), stdio: "ignore" });
     const exited = new Promise((r) => program.on("exit", (code) => r(code)));
     await waitFor(() => closeWindow(xvfb.display), "the window");
     assert.equal(await exited, 0);
@@ -213,7 +215,8 @@ describe("a start with a broken settings file", () => {
       });
     });
     await new Promise((r) => sink.listen(0, "127.0.0.1", r));
-    const settings = join(home.dir, "broken-settings.json");
+    const own = scratchDir();
+    const settings = join(own.dir, "broken-settings.json");
     writeFileSync(
       settings,
       JSON.stringify({ env: {}, crash_report_dsn: `http://k3y@127.0.0.1:${sink.address().port}/4` }),
@@ -221,7 +224,7 @@ describe("a start with a broken settings file", () => {
     const expected = `Settings file ${settings}: member env.APP_SOCKET_URL is missing`;
     try {
       const program = spawn(binary, [], {
-        env: programEnv(xvfb.display, home.dir, { KELU_AI_SETTINGS: settings }),
+        env: programEnv(xvfb.display, own.dir, { KELU_AI_SETTINGS: settings }),
         stdio: ["ignore", "ignore", "pipe"],
       });
       let stderr = "";
@@ -237,6 +240,7 @@ describe("a start with a broken settings file", () => {
       assert.equal(reports[0].body.release, "kelu-ai@0.2.1");
     } finally {
       sink.close();
+      own.remove();
     }
   });
 });

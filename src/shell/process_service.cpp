@@ -18,6 +18,7 @@ bool ProcessService::handle(PluginCall& call) {
       call.responder.reject("invalid args `code` for command `exit`: expected a 32-bit integer");
       return true;
     }
+    call.responder.resolve(nullptr);
     host_->exit(code->get<int>());
     return true;
   }
@@ -27,6 +28,7 @@ bool ProcessService::handle(PluginCall& call) {
       call.responder.reject(started.error());
       return true;
     }
+    call.responder.resolve(nullptr);
     host_->exit(0);
     return true;
   }

@@ -12,8 +12,8 @@ namespace kelu {
 // The "process" plug-in: exit {code} ends the application at once with that code; restart
 // gives up the single instance, starts a new process of the same executable with the launch's
 // arguments and ends this one with exit code 0. The end goes through the end of the event loop,
-// so the start code still sends queued crash reports. Neither call is answered once the end is
-// under way; a successor that cannot be started is answered with the cause and nothing ends.
+// so the start code still sends queued crash reports. Both answer null as the end begins; a
+// successor that cannot be started is answered with the cause and nothing ends.
 //
 // Thread contract: main thread only.
 class ProcessService : public StartingPluginService {

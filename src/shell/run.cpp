@@ -46,11 +46,6 @@ Handover launch_handover(const LaunchOptions& options) {
 
 }  // namespace
 
-void single_instance_callback(PluginHost& host, const std::vector<std::string>&,
-                              const std::string&) {
-  if (auto* window = host.window("main")) window->focus();
-}
-
 LaunchOptions parse_launch_options(const std::vector<std::string>& arguments) {
   LaunchOptions options;
   options.arguments = arguments;

@@ -38,4 +38,9 @@ void SingleInstanceService::release() {
   channel_.reset();
 }
 
+void single_instance_callback(PluginHost& host, const std::vector<std::string>&,
+                              const std::string&) {
+  if (auto* window = host.window("main")) window->focus();
+}
+
 }  // namespace kelu

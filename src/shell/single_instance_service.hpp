@@ -44,4 +44,11 @@ class SingleInstanceService : public StartingPluginService {
   std::vector<Handover> waiting_;
 };
 
+// Runs in the running instance for each later launch, after its deep link (if any) has been
+// forwarded: asks the window "main" for the keyboard focus, without showing, restoring or
+// un-minimising it; the arguments and the working folder serve nothing else. Main thread; the
+// window "main" exists.
+void single_instance_callback(PluginHost& host, const std::vector<std::string>& arguments,
+                              const std::string& working_directory);
+
 }  // namespace kelu

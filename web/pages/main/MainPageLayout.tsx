@@ -4,7 +4,9 @@ import { Navigate, Outlet } from "react-router-dom";
 import { LOGIN_ROUTE } from "../../core/startup/Layout.tsx";
 import { useAppStore } from "../../core/store/app-store.ts";
 import { DockerPullingLogs } from "../../work/models/DockerPullingLogs.tsx";
+import { ErrorDiagnosis } from "../diagnosis/ErrorDiagnosis.tsx";
 import { useGetMemberBalance } from "../nodes/earning-queries.ts";
+import { FirstInstallTour } from "../tour/FirstInstallTour.tsx";
 import { MainPageContextProvider, type MainPageContextValue } from "./main-page-context.tsx";
 import { Sidebar } from "./Sidebar.tsx";
 import "./main.css";
@@ -32,6 +34,8 @@ export function MainPageLayout({ useWorkLoop }: MainPageLayoutProps) {
         </main>
       </div>
       <DockerPullingLogs />
+      <ErrorDiagnosis />
+      <FirstInstallTour />
     </MainPageContextProvider>
   );
 }

@@ -10,6 +10,7 @@ import { Layout } from "../core/startup/Layout.tsx";
 import { LoginPage } from "../pages/login/LoginPage.tsx";
 import { MainIndexPage } from "../pages/main/MainIndexPage.tsx";
 import { MainPageLayout } from "../pages/main/MainPageLayout.tsx";
+import { ModelManagerPage } from "../pages/models/ModelManagerPage.tsx";
 import { useCloseRequest } from "../pages/main/useCloseRequest.ts";
 import { TrainAIPage } from "../pages/train/TrainAIPage.tsx";
 import { useWorkLoop } from "../work/loop/useWorkLoop.ts";
@@ -28,7 +29,7 @@ export function AppRoutes() {
           <Route path="main" element={<MainPageLayout useWorkLoop={useWorkLoop} />}>
             <Route index element={<MainIndexPage />} />
             <Route path="train-ai" element={<TrainAIPage />} />
-            <Route path="manage-models" element={null} />
+            <Route path="manage-models" element={<ModelManagerPage />} />
             <Route path="settings" element={null} />
           </Route>
         </Route>

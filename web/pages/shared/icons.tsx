@@ -109,3 +109,13 @@ export function HourglassIcon({ size = 16 }: IconProps) {
     </LineIcon>
   );
 }
+
+export function WarningIcon({ size = 20 }: IconProps) {
+  return (
+    <LineIcon size={size}>
+      <path d="M12 3.5 2.5 20h19L12 3.5z" />
+      <path d="M12 10v4.5" />
+      <path d="M12 17.5v.01" />
+    </LineIcon>
+  );
+}

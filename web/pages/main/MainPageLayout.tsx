@@ -5,6 +5,7 @@ import { LOGIN_ROUTE } from "../../core/startup/Layout.tsx";
 import { useAppStore } from "../../core/store/app-store.ts";
 import { DockerPullingLogs } from "../../work/models/DockerPullingLogs.tsx";
 import { useGetMemberBalance } from "../nodes/earning-queries.ts";
+import { ProfilePopup } from "../profile/ProfilePopup.tsx";
 import { MainPageContextProvider, type MainPageContextValue } from "./main-page-context.tsx";
 import { Sidebar } from "./Sidebar.tsx";
 import "./main.css";
@@ -31,6 +32,7 @@ export function MainPageLayout({ useWorkLoop }: MainPageLayoutProps) {
           <Outlet />
         </main>
       </div>
+      <ProfilePopup />
       <DockerPullingLogs />
     </MainPageContextProvider>
   );

@@ -10,9 +10,11 @@ import { Layout } from "../core/startup/Layout.tsx";
 import { LoginPage } from "../pages/login/LoginPage.tsx";
 import { MainIndexPage } from "../pages/main/MainIndexPage.tsx";
 import { MainPageLayout } from "../pages/main/MainPageLayout.tsx";
-import { ModelManagerPage } from "../pages/models/ModelManagerPage.tsx";
 import { useCloseRequest } from "../pages/main/useCloseRequest.ts";
+import { ModelManagerPage } from "../pages/models/ModelManagerPage.tsx";
+import { SettingsPage } from "../pages/settings/SettingsPage.tsx";
 import { TrainAIPage } from "../pages/train/TrainAIPage.tsx";
+import { SystemTray } from "../pages/tray/SystemTray.tsx";
 import { useWorkLoop } from "../work/loop/useWorkLoop.ts";
 
 const TracedRoutes = withSentryReactRouterV7Routing(Routes);
@@ -30,11 +32,12 @@ export function AppRoutes() {
             <Route index element={<MainIndexPage />} />
             <Route path="train-ai" element={<TrainAIPage />} />
             <Route path="manage-models" element={<ModelManagerPage />} />
-            <Route path="settings" element={null} />
+            <Route path="settings" element={<SettingsPage />} />
           </Route>
         </Route>
       </TracedRoutes>
       <LanguagePopup />
+      <SystemTray />
       <AskPopup />
       <GA4HeartbeatTracker />
       <Toaster position="top-center" richColors theme="dark" />

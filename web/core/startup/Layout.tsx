@@ -2,6 +2,7 @@
 // the member record for the rest of the page's life.
 import { useEffect, useRef } from "react";
 import { Outlet, useNavigate } from "react-router-dom";
+import { CheckAndDownloadUpdate } from "../../pages/updates/CheckAndDownloadUpdate.tsx";
 import { useAnalyticsConfiguration } from "../analytics/useAnalyticsConfiguration.ts";
 import { setCrashReportUser } from "../crash-report/crash-reporting.ts";
 import { useAppStore } from "../store/app-store.ts";
@@ -35,5 +36,11 @@ export function Layout() {
     if (memberInfo) setCrashReportUser(memberInfo);
   }, [memberInfo]);
 
-  return isLoading ? <LoadingPage /> : <Outlet />;
+  if (isLoading) return <LoadingPage />;
+  return (
+    <>
+      <CheckAndDownloadUpdate />
+      <Outlet />
+    </>
+  );
 }

@@ -6,6 +6,7 @@ import { useAppStore } from "../../core/store/app-store.ts";
 import { DockerPullingLogs } from "../../work/models/DockerPullingLogs.tsx";
 import { ErrorDiagnosis } from "../diagnosis/ErrorDiagnosis.tsx";
 import { useGetMemberBalance } from "../nodes/earning-queries.ts";
+import { ProfilePopup } from "../profile/ProfilePopup.tsx";
 import { FirstInstallTour } from "../tour/FirstInstallTour.tsx";
 import { MainPageContextProvider, type MainPageContextValue } from "./main-page-context.tsx";
 import { Sidebar } from "./Sidebar.tsx";
@@ -33,6 +34,7 @@ export function MainPageLayout({ useWorkLoop }: MainPageLayoutProps) {
           <Outlet />
         </main>
       </div>
+      <ProfilePopup />
       <DockerPullingLogs />
       <ErrorDiagnosis />
       <FirstInstallTour />

@@ -1,6 +1,6 @@
 // The root layout: shows the window, prepares the session behind the splash page, then routes by
 // the member record for the rest of the page's life.
-import { useEffect, useRef } from "react";
+import { useEffect, useEffectEvent } from "react";
 import { Outlet, useNavigate } from "react-router-dom";
 import { CheckAndDownloadUpdate } from "../../pages/updates/CheckAndDownloadUpdate.tsx";
 import { useAnalyticsConfiguration } from "../analytics/useAnalyticsConfiguration.ts";
@@ -16,18 +16,17 @@ export const MAIN_ROUTE = "/main/train-ai";
 export function Layout() {
   const { isLoading } = usePrepareApp();
   const memberInfo = useAppStore((state) => state.memberInfo);
-  // The router hands out a new navigate function on every change of path; routing by the member
-  // must not run again then, or every page but the landing one would be left at once.
   const navigate = useNavigate();
-  const latestNavigate = useRef(navigate);
-  latestNavigate.current = navigate;
 
   useEffect(() => {
     void showMainWindow();
   }, []);
 
+  // The router's navigate function changes with every location; routing by the member must run
+  // only when preparation ends or the member changes, never on a move to another page.
+  const routeByMember = useEffectEvent((signedIn: boolean) => void navigate(signedIn ? MAIN_ROUTE : LOGIN_ROUTE));
   useEffect(() => {
-    if (!isLoading) void latestNavigate.current(memberInfo ? MAIN_ROUTE : LOGIN_ROUTE);
+    if (!isLoading) routeByMember(memberInfo !== null);
   }, [isLoading, memberInfo]);
 
   useAnalyticsConfiguration(isLoading);

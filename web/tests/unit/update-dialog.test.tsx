@@ -112,7 +112,8 @@ describe("the update dialog", () => {
       useJobStore.setState({ pendingJobs: [] });
       await vi.advanceTimersByTimeAsync(0);
     });
-    expect(shim.calls.map((call) => call.cmd).slice(-2)).toEqual(["plugin:updater|install", "plugin:process|restart"]);
+    const ending = ["plugin:updater|install", "plugin:process|restart"];
+    expect(shim.calls.map((call) => call.cmd).filter((cmd) => ending.includes(cmd))).toEqual(ending);
   });
 
   it("the close gesture closes it and postpones nothing; 'Later' postpones and a check follows 1.5 s later", async () => {

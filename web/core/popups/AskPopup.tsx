@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { askPopupRef, type AskAnswer, type AskPopupHandle, type AskPopupOptions } from "./app-popups.ts";
 import "./popups.css";
+import { useEscapeKey } from "./use-escape-key.ts";
 
 /** The options before the first question. */
 export const defaultOptions: AskPopupOptions = {
@@ -50,14 +51,8 @@ export function AskPopup() {
     };
   }, [settle]);
 
-  useEffect(() => {
-    if (!isOpen) return undefined;
-    const onKeyDown = (event: KeyboardEvent) => {
-      if (event.key === "Escape") close(undefined);
-    };
-    document.addEventListener("keydown", onKeyDown);
-    return () => document.removeEventListener("keydown", onKeyDown);
-  }, [isOpen, close]);
+  const dismiss = useCallback(() => close(undefined), [close]);
+  useEscapeKey(isOpen, dismiss);
 
   if (!isOpen) return null;
   const panelClass = ["popup-panel", "ask-popup", options.containerClassName].filter(Boolean).join(" ");

@@ -11,6 +11,7 @@ import { LoginPage } from "../pages/login/LoginPage.tsx";
 import { MainIndexPage } from "../pages/main/MainIndexPage.tsx";
 import { MainPageLayout } from "../pages/main/MainPageLayout.tsx";
 import { useCloseRequest } from "../pages/main/useCloseRequest.ts";
+import { ModelManagerPage } from "../pages/models/ModelManagerPage.tsx";
 import { SettingsPage } from "../pages/settings/SettingsPage.tsx";
 import { TrainAIPage } from "../pages/train/TrainAIPage.tsx";
 import { SystemTray } from "../pages/tray/SystemTray.tsx";
@@ -30,7 +31,7 @@ export function AppRoutes() {
           <Route path="main" element={<MainPageLayout useWorkLoop={useWorkLoop} />}>
             <Route index element={<MainIndexPage />} />
             <Route path="train-ai" element={<TrainAIPage />} />
-            <Route path="manage-models" element={null} />
+            <Route path="manage-models" element={<ModelManagerPage />} />
             <Route path="settings" element={<SettingsPage />} />
           </Route>
         </Route>

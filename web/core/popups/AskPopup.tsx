@@ -1,9 +1,10 @@
-// The question dialog. One question is pending at a time: a new question, a dismissal (backdrop
-// or Escape) or the dialog going away settles the pending one without an answer.
+// The question dialog. One question is pending at a time: a new question, a dismissal (backdrop,
+// or Escape while the dialog is the topmost layer) or the dialog going away settles the pending
+// one without an answer.
 import { useCallback, useEffect, useRef, useState } from "react";
+import { useEscapeLayer } from "./escape-layers.ts";
 import { askPopupRef, type AskAnswer, type AskPopupHandle, type AskPopupOptions } from "./app-popups.ts";
 import "./popups.css";
-import { useEscapeKey } from "./use-escape-key.ts";
 
 /** The options before the first question. */
 export const defaultOptions: AskPopupOptions = {
@@ -51,8 +52,7 @@ export function AskPopup() {
     };
   }, [settle]);
 
-  const dismiss = useCallback(() => close(undefined), [close]);
-  useEscapeKey(isOpen, dismiss);
+  useEscapeLayer(isOpen, () => close(undefined));
 
   if (!isOpen) return null;
   const panelClass = ["popup-panel", "ask-popup", options.containerClassName].filter(Boolean).join(" ");

@@ -6,7 +6,7 @@ import { useCallback, useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { shellApp, shellOpener } from "../../core/bridge/shell-services.ts";
 import { appPopups, profilePopupRef, type OpenClosePopup } from "../../core/popups/app-popups.ts";
-import { useEscapeKey } from "../../core/popups/use-escape-key.ts";
+import { useEscapeLayer } from "../../core/popups/escape-layers.ts";
 import { confirmLogout, logout } from "../../core/session/logout.ts";
 import type { AppConfig } from "../../core/http/backend-records.ts";
 import { useAppStore } from "../../core/store/app-store.ts";
@@ -46,7 +46,7 @@ export function ProfilePopup() {
   }, []);
 
   const close = useCallback(() => setIsOpen(false), []);
-  useEscapeKey(isOpen, close);
+  useEscapeLayer(isOpen, close);
 
   if (!isOpen) return null;
   return (

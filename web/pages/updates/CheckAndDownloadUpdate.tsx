@@ -4,7 +4,7 @@
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useStore } from "zustand";
-import { useEscapeKey } from "../../core/popups/use-escape-key.ts";
+import { useEscapeLayer } from "../../core/popups/escape-layers.ts";
 import { useAppStore } from "../../core/store/app-store.ts";
 import { WarningIcon } from "../shared/icons.tsx";
 import { checkUpdateRef, type CheckUpdateHandle } from "./check-update-ref.ts";
@@ -48,7 +48,7 @@ function UpdateDialog({ updater }: { updater: Updater }) {
   const state = useStore(updater.state);
   const { checking, downloading, installing, offer, dialogOpen } = state;
 
-  useEscapeKey(dialogOpen, updater.closeDialog);
+  useEscapeLayer(dialogOpen, updater.closeDialog);
 
   if (!dialogOpen) return null;
   const busy = downloading || installing;
@@ -114,7 +114,7 @@ function PendingInstallBanner() {
   if (pending === null) return null;
   return (
     <div className="pending-install-banner" role="status">
-      <WarningIcon />
+      <WarningIcon size={20} />
       <span>{t("window.label.application_will_update_after_complete_all_pending_jobs")}</span>
     </div>
   );

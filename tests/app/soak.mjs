@@ -3,8 +3,9 @@
 // the middle of a run and the engine away for a while (through a proxy of our own, never by
 // touching the shared engine). Then it checks that every order the node accepted ended
 // completed and credited or reported failed, that no job container is left, that a container
-// of the user's is untouched, that the program's memory stayed within a bound and that it
-// answered throughout. Ends with "N passed, N failed".
+// of the user's is untouched, that the program's memory stayed within a bound, that the job
+// channel came back after each outage and refusal and that the program answered throughout.
+// Ends with "N passed, N failed".
 //
 //   node tests/app/soak.mjs N
 
@@ -20,9 +21,10 @@ if (!Number.isInteger(jobCount) || jobCount < 1) {
   console.error("usage: node tests/app/soak.mjs N (a whole number above 0)");
   process.exit(2);
 }
-// Growth of the program's memory (its own process and WebKit's) over the soak that still
-// counts as bounded.
-const memoryGrowthLimitMiB = 200;
+// Growth of the program's memory (its own process and WebKit's) that still counts as bounded,
+// from the end of the first round of faults (caches and code warmed up by then; from the start
+// when the soak is no longer than one round).
+const memoryGrowthLimitMiB = 150;
 const outputDir = process.env.KELU_TEST_OUTPUT ?? join(tmpdir(), "kelu-soak");
 
 const say = (line) => console.log(`soak: ${line}`);
@@ -90,14 +92,20 @@ async function runSoak(checks) {
       }
     })();
 
-    const memoryBefore = memoryMiB(node.driver.programs());
+    let memoryBefore = memoryMiB(node.driver.programs());
     say(`memory at the start: ${memoryBefore.toFixed(0)} MiB`);
+    // Whether the job channel came back after each engine outage and refusal.
+    const channelReturns = [];
+    const channelBack = () => node.waitForJobNode([defaultModelType], 60000).then(() => true, () => false);
 
     for (let index = 0; index < jobCount; index += 1) {
       const fault = faults[index % faults.length];
       if (fault.backend) await node.net.control("POST", "faults", fault.backend);
       if (fault.channel) await node.net.control("POST", "faults", { endpoint: "job-socket", ...fault.channel });
-      if (fault.before === "outage") await proxy.outage(8000);
+      if (fault.before === "outage") {
+        await proxy.outage(8000);
+        if (!fault.channel?.refuse_connect) channelReturns.push(await channelBack());
+      }
       const { order, source } = await sendOrder(node, fault, index);
       const entry = { id: order.id, source, fault: fault.name, end: undefined };
       orders.push(entry);
@@ -110,6 +118,15 @@ async function runSoak(checks) {
       const memory = memoryMiB(node.driver.programs()).toFixed(0);
       say(`job ${index + 1}/${jobCount} (${source}, ${fault.name}, ${memory} MiB): ${entry.end?.line ?? "no end seen"}`);
       await node.net.control("POST", "faults", { clear: true });
+      // A refused channel stays down until work stops and becomes possible again.
+      if (fault.channel?.refuse_connect) {
+        await proxy.outage(8000);
+        channelReturns.push(await channelBack());
+      }
+      if (index + 1 === faults.length && jobCount > faults.length) {
+        memoryBefore = memoryMiB(node.driver.programs());
+        say(`memory after the first round of faults: ${memoryBefore.toFixed(0)} MiB`);
+      }
     }
 
     // The last run's closing steps (container removal, pause) end before the next check.
@@ -144,11 +161,16 @@ async function runSoak(checks) {
     const memoryAfter = memoryMiB(node.driver.programs());
     say(`memory at the end: ${memoryAfter.toFixed(0)} MiB`);
     checks.push([
-      `the program's memory grew by less than ${memoryGrowthLimitMiB} MiB`,
+      `the program's memory grew by less than ${memoryGrowthLimitMiB} MiB after the warm-up`,
       memoryAfter - memoryBefore < memoryGrowthLimitMiB,
       `${memoryBefore.toFixed(0)} MiB, then ${memoryAfter.toFixed(0)} MiB`,
     ]);
     checks.push(["the program answered throughout", silences.length === 0, `silent at ${silences.join(", ")}`]);
+    checks.push([
+      "the job channel came back after every engine outage and refusal",
+      channelReturns.every(Boolean),
+      JSON.stringify(channelReturns),
+    ]);
     await node.screenshot("soak-dashboard");
   } finally {
     watching = false;

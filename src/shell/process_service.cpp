@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "shell/plugin_arguments.hpp"
+
 namespace kelu {
 
 ProcessService::ProcessService(std::vector<std::string> arguments,
@@ -10,16 +12,17 @@ ProcessService::ProcessService(std::vector<std::string> arguments,
 
 bool ProcessService::handle(PluginCall& call) {
   if (call.command == "exit") {
-    const auto& args = call.arguments;
-    const auto code = args.is_object() ? args.find("code") : args.end();
-    if (code == args.end() || !code->is_number_integer() ||
-        code->get<std::int64_t>() < std::numeric_limits<int>::min() ||
-        code->get<std::int64_t>() > std::numeric_limits<int>::max()) {
-      call.responder.reject("invalid args `code` for command `exit`: expected a 32-bit integer");
+    auto code = integer_argument(call.arguments, "code");
+    if (code &&
+        (*code < std::numeric_limits<int>::min() || *code > std::numeric_limits<int>::max())) {
+      code = fail("invalid args `code`: expected a 32-bit integer");
+    }
+    if (!code) {
+      call.responder.reject(code.error());
       return true;
     }
     call.responder.resolve(nullptr);
-    host_->exit(code->get<int>());
+    host_->exit(static_cast<int>(*code));
     return true;
   }
   if (call.command == "restart") {

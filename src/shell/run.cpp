@@ -12,7 +12,11 @@
 #include "managed_records.hpp"
 #include "shell/deep_link_service.hpp"
 #include "shell/default_action_service.hpp"
+#include "shell/dialogs.hpp"
+#include "shell/opener.hpp"
+#include "shell/os_service.hpp"
 #include "shell/process_service.hpp"
+#include "shell/secure_store.hpp"
 #include "shell/single_instance_service.hpp"
 
 namespace kelu {
@@ -74,7 +78,7 @@ Result<int> run(const Settings& settings, const LaunchOptions& options) {
 
   // Plug-in services register here, in this order: single instance, default-action
   // suppression, self-update (only when check_is_msix() answers false), deep link, dialogs,
-  // process control, operating-system facts, URL opening, autostart.
+  // process control, operating-system facts, URL opening, autostart; then the secure store.
   auto deep_links = std::make_shared<DeepLinkService>();
   auto instance = std::make_shared<SingleInstanceService>(
       launch_handover(options), [deep_links](PluginHost& host, const Handover& handover) {
@@ -84,8 +88,12 @@ Result<int> run(const Settings& settings, const LaunchOptions& options) {
   builder.plugin("single-instance", instance);
   builder.plugin("prevent-default", std::make_shared<DefaultActionService>(all_default_actions));
   builder.plugin("deep-link", deep_links);
+  builder.plugin("dialog", std::make_shared<DialogService>());
   builder.plugin("process", std::make_shared<ProcessService>(options.arguments,
                                                              [instance] { instance->release(); }));
+  builder.plugin("os", std::make_shared<OsService>(running_os_facts()));
+  builder.plugin("opener", std::make_shared<OpenerService>());
+  builder.plugin("secure-store", std::make_shared<SecureStoreService>());
 
   auto state = std::make_shared<ManagedState>();
   if (auto registered = register_managed_records(*state, settings); !registered) {

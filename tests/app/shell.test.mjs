@@ -19,6 +19,7 @@ import {
   waitFor,
   watchWindowMapped,
 } from "./harness.mjs";
+import { installRecordingOpener } from "./opener.mjs";
 
 const configKeys = [
   "APP_SOCKET_URL",
@@ -42,10 +43,12 @@ const refused =
 let xvfb;
 let home;
 let driver;
+let opener;
 
 before(async () => {
   xvfb = await startXvfb();
   home = scratchDir();
+  opener = installRecordingOpener(home.dir);
   driver = await startDriver(
     programEnv(xvfb.display, home.dir, { LANG: "de_DE.UTF-8" }),
   );
@@ -130,8 +133,8 @@ describe("a running program", () => {
     assert.deepEqual(await session.invoke("plugin:window|destroy"), {
       error: "Command plugin:window|destroy not allowed by ACL",
     });
-    assert.deepEqual(await session.invoke("plugin:os|hostname"), {
-      error: "Plug-in os is not available",
+    assert.deepEqual(await session.invoke("plugin:path|join"), {
+      error: "Plug-in path is not available",
     });
   });
 
@@ -223,6 +226,9 @@ describe("a running program", () => {
     );
     await new Promise((r) => setTimeout(r, 300));
     assert.equal(await session.execute("return window.location.href"), before);
+    // A script's own navigation is refused, and a window.open without the user's click is
+    // blocked: neither reaches the system's handler.
+    assert.deepEqual(opener.launches(), []);
   });
 });
 
@@ -281,8 +287,9 @@ describe("ending the program", () => {
     return { session, exitCode };
   }
 
-  // The driven program ends under the script's feet, so the driver may answer with an error.
-  const runToTheEnd = (session, script) => session.execute(script).catch(() => undefined);
+  // The driven program ends under the script's feet: the driver may answer with an error, or not
+  // at all, so the answer is not waited for.
+  const runToTheEnd = (session, script) => void session.execute(script).catch(() => undefined);
 
   test("closing the window through the page's \"Exit completely\" exits 0", async (t) => {
     const { session, exitCode } = await startRecordedProgram(t);
@@ -291,16 +298,16 @@ describe("ending the program", () => {
       () => session.execute("return document.querySelector('.close-request__exit') !== null"),
       "the page's close dialog",
     );
-    await runToTheEnd(session, "document.querySelector('.close-request__exit').click(); return null");
+    runToTheEnd(session, "document.querySelector('.close-request__exit').click(); return null");
     assert.equal(await exitCode(), "0");
   });
 
   test("the process service exits with the page's code", async (t) => {
     const { session, exitCode } = await startRecordedProgram(t);
     assert.deepEqual(await session.invoke("plugin:process|exit", { code: "7" }), {
-      error: "invalid args `code` for command `exit`: expected a 32-bit integer",
+      error: "invalid args `code`: expected an integer",
     });
-    await runToTheEnd(
+    runToTheEnd(
       session,
       "window.__KELU_IPC__.invoke('plugin:process|exit', { code: 7 }); return null",
     );

@@ -32,6 +32,8 @@ class RecordingHost : public PluginHost {
   }
   void exit(int code) override { exit_code = code; }
   void set_external_opener(std::function<void(const std::string&)>) override {}
+  void set_page_dialogs(
+      std::function<void(const PageDialog&, std::function<void(bool)>)>) override {}
 
   NativeWindow* main = nullptr;
   std::vector<std::pair<std::string, nlohmann::json>> events;

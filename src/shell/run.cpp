@@ -10,6 +10,10 @@
 
 #include "lib.hpp"
 #include "managed_records.hpp"
+#include "shell/dialogs.hpp"
+#include "shell/opener.hpp"
+#include "shell/os_service.hpp"
+#include "shell/secure_store.hpp"
 
 namespace kelu {
 namespace {
@@ -62,7 +66,11 @@ Result<int> run(const Settings& settings, const LaunchOptions& options) {
 
   // Plug-in services register here, in this order: single instance, default-action
   // suppression, self-update (only when check_is_msix() answers false), deep link, dialogs,
-  // process control, operating-system facts, URL opening, autostart.
+  // process control, operating-system facts, URL opening, autostart; then the secure store.
+  builder.plugin("dialog", std::make_shared<DialogService>());
+  builder.plugin("os", std::make_shared<OsService>(running_os_facts()));
+  builder.plugin("opener", std::make_shared<OpenerService>());
+  builder.plugin("secure-store", std::make_shared<SecureStoreService>());
 
   auto state = std::make_shared<ManagedState>();
   if (auto registered = register_managed_records(*state, settings); !registered) {

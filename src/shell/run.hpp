@@ -20,6 +20,12 @@ LaunchOptions parse_launch_options(const std::vector<std::string>& arguments);
 // 101. Main thread.
 Result<AppContext> build_context_on_large_stack(std::function<AppContext()> make);
 
+// Runs in the running instance for each later launch, after its deep link (if any) has been
+// forwarded: asks the window "main" for the keyboard focus, without showing, restoring or
+// un-minimising it. Main thread; the window "main" exists.
+void single_instance_callback(PluginHost& host, const std::vector<std::string>& arguments,
+                              const std::string& working_directory);
+
 // The application entry: assembles the application (plug-in services, managed records, page
 // commands, context), builds it and runs its event loop. Answers the exit code of the loop's
 // end, or the start-up failure or main-thread callback failure that must end the process with

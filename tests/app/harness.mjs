@@ -1,7 +1,7 @@
 // Runs the real program under a private Xvfb display, driven by WebKitWebDriver.
 
 import { execFileSync, spawn } from "node:child_process";
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readdirSync, readFileSync, readlinkSync, realpathSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -64,6 +64,8 @@ export function programEnv(display, home, extra = {}) {
     XDG_DATA_HOME: join(home, "data"),
     XDG_CACHE_HOME: join(home, "cache"),
     XDG_CONFIG_HOME: join(home, "config"),
+    // The single-instance channel lives here: programs of different homes never meet.
+    XDG_RUNTIME_DIR: join(home, "runtime"),
     KELU_AI_SETTINGS: localnetSettings,
     NO_AT_BRIDGE: "1",
     // The sanitizer build's leak report would replace the program's exit code.
@@ -106,11 +108,33 @@ async function request(method, url, body) {
   return answer.value;
 }
 
-// One WebDriver session: the driver starts the program with --automation.
-export async function startSession(driver) {
+// The process ids of the program (not its WebKit helpers) running with the environment `env`.
+export function programPids(env) {
+  const executable = realpathSync(binary);
+  const entry = `XDG_DATA_HOME=${env.XDG_DATA_HOME}`;
+  return readdirSync("/proc")
+    .filter((name) => /^[0-9]+$/.test(name))
+    .filter((name) => {
+      try {
+        return (
+          readlinkSync(`/proc/${name}/exe`) === executable &&
+          readFileSync(`/proc/${name}/environ`, "utf8").split("\0").includes(entry)
+        );
+      } catch {
+        return false;
+      }
+    })
+    .map(Number);
+}
+
+// One WebDriver session: the driver starts the program (or `options.binary`, a stand-in that
+// runs it) with --automation.
+export async function startSession(driver, options = {}) {
   const created = await request("POST", `${driver.base}/session`, {
     capabilities: {
-      alwaysMatch: { "webkitgtk:browserOptions": { binary, args: ["--automation"] } },
+      alwaysMatch: {
+        "webkitgtk:browserOptions": { binary: options.binary ?? binary, args: ["--automation"] },
+      },
     },
   });
   const url = `${driver.base}/session/${created.sessionId}`;

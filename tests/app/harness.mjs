@@ -82,19 +82,22 @@ export async function startDriver(env) {
     () => fetch(`${base}/status`).then((r) => r.ok, () => false),
     "WebKitWebDriver to answer",
   );
-  // Whether a program started by the driver, or one of WebKit's processes that it started in
-  // turn, still runs: they all carry the driver's environment, and so its data folder.
+  // The process ids of the programs that the driver started and of WebKit's processes that
+  // they started in turn: they all carry the driver's environment, and so its data folder.
   const entry = `XDG_DATA_HOME=${env.XDG_DATA_HOME}`;
-  const hasPrograms = () =>
-    readdirSync("/proc").some((name) => {
-      if (!/^[0-9]+$/.test(name) || Number(name) === driver.pid) return false;
-      try {
-        return readFileSync(`/proc/${name}/environ`, "utf8").split("\0").includes(entry);
-      } catch {
-        return false;
-      }
-    });
-  return { base, hasPrograms, stop: () => driver.kill() };
+  const programs = () =>
+    readdirSync("/proc")
+      .filter((name) => {
+        if (!/^[0-9]+$/.test(name) || Number(name) === driver.pid) return false;
+        try {
+          return readFileSync(`/proc/${name}/environ`, "utf8").split("\0").includes(entry);
+        } catch {
+          return false;
+        }
+      })
+      .map(Number);
+  const hasPrograms = () => programs().length > 0;
+  return { base, programs, hasPrograms, stop: () => driver.kill() };
 }
 
 async function request(method, url, body) {
@@ -139,6 +142,8 @@ export async function startSession(driver, options = {}) {
   });
   const url = `${driver.base}/session/${created.sessionId}`;
   const session = {
+    // Any command of the session: `path` is relative to the session, e.g. "/screenshot".
+    command: (method, path, body) => request(method, `${url}${path}`, body),
     execute: (script, args = []) => request("POST", `${url}/execute/sync`, { script, args }),
     executeAsync: (script, args = []) => request("POST", `${url}/execute/async`, { script, args }),
     // A page command through the bridge: {ok: answer} or {error: text}.

@@ -129,8 +129,9 @@ describe("restart", () => {
     const session = await startSession(driver);
     const [first] = programPids(env);
     assert.ok(first);
-    // The driven program ends under the script's feet, so the driver may answer with an error.
-    await session
+    // The driven program ends under the script's feet: the driver may answer with an error, or
+    // not at all, so the answer is not waited for.
+    session
       .execute("window.__KELU_IPC__.invoke('plugin:process|restart'); return null")
       .catch(() => undefined);
     const successor = await waitFor(() => {

@@ -10,6 +10,13 @@
 
 #include "lib.hpp"
 #include "managed_records.hpp"
+#include "packaged_app.hpp"
+#include "shell/autostart_service.hpp"
+#include "shell/gtk.tray.hpp"
+#include "shell/menu_service.hpp"
+#include "shell/resource_table.hpp"
+#include "shell/update_manifest.hpp"
+#include "shell/updater_service.hpp"
 
 namespace kelu {
 namespace {
@@ -63,6 +70,20 @@ Result<int> run(const Settings& settings, const LaunchOptions& options) {
   // Plug-in services register here, in this order: single instance, default-action
   // suppression, self-update (only when check_is_msix() answers false), deep link, dialogs,
   // process control, operating-system facts, URL opening, autostart.
+  const auto resources = std::make_shared<ResourceTable>();
+  const auto executable = running_executable_path().value_or(std::filesystem::path());
+  if (!check_is_msix()) {
+    builder.plugin("updater", std::make_shared<UpdaterService>(
+                                  UpdaterService::Options{std::string(update_platform_key()),
+                                                          executable, std::nullopt},
+                                  resources));
+  }
+  builder.plugin("autostart", std::make_shared<AutostartService>(executable));
+  // The shell's own services for the page's tray icon and the native objects it holds.
+  builder.plugin("tray", std::make_shared<TrayService>(resources, appindicator_tray_factory()));
+  builder.plugin("menu", std::make_shared<MenuService>(resources));
+  builder.plugin("image", std::make_shared<ImageService>(resources));
+  builder.plugin("resources", std::make_shared<ResourcesService>(resources));
 
   auto state = std::make_shared<ManagedState>();
   if (auto registered = register_managed_records(*state, settings); !registered) {

@@ -106,11 +106,14 @@ async function request(method, url, body) {
   return answer.value;
 }
 
-// One WebDriver session: the driver starts the program with --automation.
-export async function startSession(driver) {
+// One WebDriver session: the driver starts the program (or `options.binary`, a stand-in that
+// runs it) with --automation.
+export async function startSession(driver, options = {}) {
   const created = await request("POST", `${driver.base}/session`, {
     capabilities: {
-      alwaysMatch: { "webkitgtk:browserOptions": { binary, args: ["--automation"] } },
+      alwaysMatch: {
+        "webkitgtk:browserOptions": { binary: options.binary ?? binary, args: ["--automation"] },
+      },
     },
   });
   const url = `${driver.base}/session/${created.sessionId}`;

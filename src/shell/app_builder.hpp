@@ -13,6 +13,12 @@
 
 namespace kelu {
 
+// A dialog that the page asks for with window.alert (confirm false) or window.confirm.
+struct PageDialog {
+  std::string message;
+  bool confirm = false;
+};
+
 // What the shell offers its plug-in services once the application is built.
 //
 // Thread contract: main thread only, except emit() (any thread).
@@ -28,6 +34,10 @@ class PluginHost {
   virtual void exit(int code) = 0;
   // Where refused navigations and window.open requests for http, https, mailto and tel URLs go.
   virtual void set_external_opener(std::function<void(const std::string& url)> opener) = 0;
+  // Who shows the page's window.alert and window.confirm; `done` receives whether the user
+  // confirmed, and the page's script waits for it.
+  virtual void set_page_dialogs(
+      std::function<void(const PageDialog& dialog, std::function<void(bool)> done)> show) = 0;
 };
 
 // A plug-in service that joins the application when it is built: start() runs once, in

@@ -254,6 +254,10 @@ class GtkApp : public App,
   void set_external_opener(std::function<void(const std::string&)> opener) override {
     external_opener_ = std::move(opener);
   }
+  void set_page_dialogs(
+      std::function<void(const PageDialog&, std::function<void(bool)>)> show) override {
+    page_dialogs_ = std::move(show);
+  }
 
  private:
   template <typename F>
@@ -370,6 +374,7 @@ class GtkApp : public App,
     g_signal_connect(web_view_, "create", G_CALLBACK(refuse_new_view), this);
     g_signal_connect(web_view_, "load-changed", G_CALLBACK(load_changed), this);
     g_signal_connect(web_view_, "close", G_CALLBACK(page_closed), this);
+    g_signal_connect(web_view_, "script-dialog", G_CALLBACK(script_dialog), this);
     if (!settings.zoom_hotkeys) {
       g_signal_connect(web_view_, "notify::zoom-level", G_CALLBACK(keep_zoom), nullptr);
     }
@@ -480,12 +485,45 @@ class GtkApp : public App,
     return handled;
   }
 
+  // window.alert and window.confirm: the page's script waits until the dialog is answered.
+  // Prompts and the leave-page question keep the web view's own dialogs.
+  static gboolean script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self) {
+    auto* app = static_cast<GtkApp*>(self);
+    const auto type = webkit_script_dialog_get_dialog_type(dialog);
+    if (!app->page_dialogs_ ||
+        (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM)) {
+      return FALSE;
+    }
+    app->guarded([&] {
+      webkit_script_dialog_ref(dialog);
+      app->page_dialogs_(
+          {webkit_script_dialog_get_message(dialog), type == WEBKIT_SCRIPT_DIALOG_CONFIRM},
+          [dialog, type](bool confirmed) {
+            if (type == WEBKIT_SCRIPT_DIALOG_CONFIRM) {
+              webkit_script_dialog_confirm_set_confirmed(dialog, confirmed);
+            }
+            webkit_script_dialog_close(dialog);
+            webkit_script_dialog_unref(dialog);
+          });
+    });
+    return TRUE;
+  }
+
   // With zooming off, the page keeps its scale whatever asks for another.
   static void keep_zoom(WebKitWebView* view, GParamSpec*, gpointer) {
     if (webkit_web_view_get_zoom_level(view) != 1.0) webkit_web_view_set_zoom_level(view, 1.0);
   }
 
-  static GtkWidget* refuse_new_view(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+  // window.open: no second web view; a web address goes to the system's handler.
+  static GtkWidget* refuse_new_view(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
+    auto* app = static_cast<GtkApp*>(self);
+    app->guarded([&] {
+      const char* url = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      if (url == nullptr || !app->external_opener_) return;
+      if (decide_navigation(url, NavigationKind::new_window).open_externally) {
+        app->external_opener_(url);
+      }
+    });
     return nullptr;
   }
 
@@ -555,6 +593,7 @@ class GtkApp : public App,
   WebKitWebView* web_view_ = nullptr;
   bool window_created_ = false;
   std::function<void(const std::string&)> external_opener_;
+  std::function<void(const PageDialog&, std::function<void(bool)>)> page_dialogs_;
   std::optional<std::string> failure_;
   int exit_code_ = 0;
   bool running_ = false;

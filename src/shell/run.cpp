@@ -12,9 +12,13 @@
 #include "managed_records.hpp"
 #include "packaged_app.hpp"
 #include "shell/autostart_service.hpp"
+#include "shell/dialogs.hpp"
 #include "shell/gtk.tray.hpp"
 #include "shell/menu_service.hpp"
+#include "shell/opener.hpp"
+#include "shell/os_service.hpp"
 #include "shell/resource_table.hpp"
+#include "shell/secure_store.hpp"
 #include "shell/update_manifest.hpp"
 #include "shell/updater_service.hpp"
 
@@ -69,7 +73,8 @@ Result<int> run(const Settings& settings, const LaunchOptions& options) {
 
   // Plug-in services register here, in this order: single instance, default-action
   // suppression, self-update (only when check_is_msix() answers false), deep link, dialogs,
-  // process control, operating-system facts, URL opening, autostart.
+  // process control, operating-system facts, URL opening, autostart; then the secure store and
+  // the shell's own services for the page's tray icon and the native objects it holds.
   const auto resources = std::make_shared<ResourceTable>();
   const auto executable = running_executable_path().value_or(std::filesystem::path());
   if (!check_is_msix()) {
@@ -78,8 +83,11 @@ Result<int> run(const Settings& settings, const LaunchOptions& options) {
                                                           executable, std::nullopt},
                                   resources));
   }
+  builder.plugin("dialog", std::make_shared<DialogService>());
+  builder.plugin("os", std::make_shared<OsService>(running_os_facts()));
+  builder.plugin("opener", std::make_shared<OpenerService>());
   builder.plugin("autostart", std::make_shared<AutostartService>(executable));
-  // The shell's own services for the page's tray icon and the native objects it holds.
+  builder.plugin("secure-store", std::make_shared<SecureStoreService>());
   builder.plugin("tray", std::make_shared<TrayService>(resources, appindicator_tray_factory()));
   builder.plugin("menu", std::make_shared<MenuService>(resources));
   builder.plugin("image", std::make_shared<ImageService>(resources));

@@ -128,6 +128,11 @@ export async function startSession(driver, options = {}) {
            (ok) => done({ ok: ok === undefined ? null : ok }), (error) => done({ error }));`,
         [cmd, args],
       ),
+    // Clicks the first element that matches a CSS selector, as the user would.
+    click: async (selector) => {
+      const element = await request("POST", `${url}/element`, { using: "css selector", value: selector });
+      await request("POST", `${url}/element/${Object.values(element)[0]}/click`, {});
+    },
     // Ends the session and waits until the program it drove has exited.
     end: async () => {
       await request("DELETE", url);

@@ -19,6 +19,7 @@ import {
   waitFor,
   watchWindowMapped,
 } from "./harness.mjs";
+import { installRecordingOpener } from "./opener.mjs";
 
 const configKeys = [
   "APP_SOCKET_URL",
@@ -42,10 +43,12 @@ const refused =
 let xvfb;
 let home;
 let driver;
+let opener;
 
 before(async () => {
   xvfb = await startXvfb();
   home = scratchDir();
+  opener = installRecordingOpener(home.dir);
   driver = await startDriver(
     programEnv(xvfb.display, home.dir, { LANG: "de_DE.UTF-8" }),
   );
@@ -130,8 +133,8 @@ describe("a running program", () => {
     assert.deepEqual(await session.invoke("plugin:window|destroy"), {
       error: "Command plugin:window|destroy not allowed by ACL",
     });
-    assert.deepEqual(await session.invoke("plugin:os|hostname"), {
-      error: "Plug-in os is not available",
+    assert.deepEqual(await session.invoke("plugin:path|join"), {
+      error: "Plug-in path is not available",
     });
   });
 
@@ -223,6 +226,9 @@ describe("a running program", () => {
     );
     await new Promise((r) => setTimeout(r, 300));
     assert.equal(await session.execute("return window.location.href"), before);
+    // A script's own navigation is refused, and a window.open without the user's click is
+    // blocked: neither reaches the system's handler.
+    assert.deepEqual(opener.launches(), []);
   });
 });
 

@@ -7,17 +7,17 @@
 #include <vector>
 
 #include "app_context.hpp"
-#include "shell/app_builder.hpp"
+#include "shell/plugin_host_stub.hpp"
 
 namespace kelu::testing {
 
-// A plug-in host that records the events raised through it. Any thread.
-class FakePluginHost : public PluginHost {
+// A plug-in host with a context of the test's own that records the events raised through it and
+// the exit asked of it. Any thread.
+class FakePluginHost : public StubPluginHost {
  public:
   explicit FakePluginHost(AppContext context) : context_(std::move(context)) {}
 
   const AppContext& context() const override { return context_; }
-  std::shared_ptr<AppHandle> app_handle() override { return nullptr; }
   Result<void> emit(std::string_view event, const nlohmann::json& payload) override {
     const std::lock_guard lock(mutex_);
     events_.emplace_back(std::string(event), payload);
@@ -27,7 +27,6 @@ class FakePluginHost : public PluginHost {
     const std::lock_guard lock(mutex_);
     exit_code_ = code;
   }
-  void set_external_opener(std::function<void(const std::string&)>) override {}
 
   std::vector<std::pair<std::string, nlohmann::json>> events() const {
     const std::lock_guard lock(mutex_);

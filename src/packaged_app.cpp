@@ -19,10 +19,15 @@ bool is_packaged_app_path(std::string_view executable_path) {
 }
 
 bool check_is_msix() {
+  const auto path = running_executable_path();
+  return path && is_packaged_app_path(path->string());
+}
+
+std::optional<std::filesystem::path> running_executable_path() {
   std::error_code error;
-  const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return false;
-  return is_packaged_app_path(path.string());
+  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return std::nullopt;
+  return path;
 }
 
 }  // namespace kelu

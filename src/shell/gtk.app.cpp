@@ -200,8 +200,8 @@ class GtkApp : public App,
       : context_(std::move(context)),
         options_(options),
         invoke_key_(std::move(invoke_key)),
-        plugins_(std::move(plugins)),
         loop_([this](std::function<void()>& task) { guarded([&] { task(); }); }),
+        plugins_(std::move(plugins)),
         dispatcher_(std::move(commands), std::move(state), runtime_),
         entry_(invoke_key_, context_.access_list, plugins_, dispatcher_) {
     events_ = std::make_shared<EventService>();
@@ -610,8 +610,8 @@ class GtkApp : public App,
   AppContext context_;
   LaunchOptions options_;
   std::string invoke_key_;
-  PluginRegistry plugins_;
-  GlibEventLoop loop_;  // before the runtime: its workers may post until they are joined
+  GlibEventLoop loop_;      // before the runtime: its workers may post until they are joined
+  PluginRegistry plugins_;  // after the loop, for the same reason: services' threads post too
   CommandRuntime runtime_;
   Dispatcher dispatcher_;
   CommandEntry entry_;

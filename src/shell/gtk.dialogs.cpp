@@ -16,7 +16,10 @@ GtkWindow* visible_main_window() {
   GList* toplevels = gtk_window_list_toplevels();
   for (GList* item = toplevels; item != nullptr; item = item->next) {
     GtkWidget* widget = GTK_WIDGET(item->data);
-    if (!GTK_IS_DIALOG(widget) && gtk_widget_get_visible(widget)) parent = GTK_WINDOW(widget);
+    if (gtk_window_get_window_type(GTK_WINDOW(widget)) == GTK_WINDOW_TOPLEVEL &&
+        !GTK_IS_DIALOG(widget) && gtk_widget_get_visible(widget)) {
+      parent = GTK_WINDOW(widget);
+    }
   }
   g_list_free(toplevels);
   return parent;

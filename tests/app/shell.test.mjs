@@ -271,7 +271,10 @@ describe("ending the program", () => {
       }),
     );
     t.after(async () => {
-      await waitFor(() => !ownDriver.hasPrograms(), "the program and its web processes to exit");
+      // A program that did not end by itself (the test failed) is ended here.
+      await waitFor(() => !ownDriver.hasPrograms(), "the program to exit").catch(() => {
+        for (const pid of ownDriver.programs()) process.kill(pid, "SIGKILL");
+      });
       ownDriver.stop();
       own.remove();
     });

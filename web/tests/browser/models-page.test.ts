@@ -1,22 +1,14 @@
-import { mkdirSync } from "node:fs";
-import { join } from "node:path";
-import { fileURLToPath } from "node:url";
 import type { Locator, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { GpuInfo, ImageSummary, SystemOverview } from "../../core/bridge/native-types.ts";
 import type { PullProgressPayload } from "../../work/models/model-record.ts";
 import type { BridgeShim } from "../support/bridge-shim.ts";
 import { deferred } from "../support/deferred.ts";
-import { Localnet } from "../support/localnet.ts";
 import { image } from "../support/models.ts";
-import { buildPage } from "./support/build-page.ts";
-import { launchChromium, type Browser } from "./support/chromium.ts";
-import { installPageBridge } from "./support/page-bridge.ts";
-import { serveFolder, type StaticServer } from "./support/static-server.ts";
+import { openSignedInPage, type SignedInPage } from "./support/signed-in-page.ts";
 
 // The page with its stores reachable from the test.
 const FIXTURE = "tests/browser/fixtures/dashboard-page.html";
-const PICTURES = fileURLToPath(new URL("../../test-output/screenshots/", import.meta.url));
 const DEFAULT_MODEL_ID = "OBJECT_DETECTION_Yvm5HpozEH";
 
 const overview: SystemOverview = {
@@ -30,63 +22,41 @@ const overview: SystemOverview = {
 };
 const gpus: GpuInfo[] = [];
 
-let net: Localnet;
-let browser: Browser;
-let server: StaticServer;
+let opened: SignedInPage | undefined;
 let page: Page;
 let shim: BridgeShim;
 let defaultImage: string;
 let engineUp = false;
 let images: ImageSummary[] = [];
 const pull = deferred<null>();
-const pageErrors: string[] = [];
 
 beforeAll(async () => {
-  mkdirSync(PICTURES, { recursive: true });
-  const [started, launched, dist] = await Promise.all([Localnet.start(), launchChromium(), buildPage(FIXTURE)]);
-  net = started;
-  browser = launched;
-  server = await serveFolder(dist, FIXTURE);
-  page = await browser.context.newPage();
-  await page.setViewportSize({ width: 1280, height: 800 });
-  page.on("pageerror", (error) => pageErrors.push(error.message));
-  shim = await installPageBridge(page, net, {
-    secureRecords: { device: "device-models", accessToken: await net.memberToken() },
-    commands: {
-      get_system_overview: () => overview,
-      get_all_gpu_info: () => gpus,
-      docker_ping: () => {
-        if (!engineUp) throw "Docker connection error: the engine does not answer";
-        return null;
-      },
-      docker_is_docker_desktop_installed: () => true,
-      docker_config_and_start: () => null,
-      docker_remove_all_zorvane_containers: () => null,
-      docker_get_list_images: () => images,
-      docker_pull_image: () => pull.promise,
+  opened = await openSignedInPage(FIXTURE, "device-models", {
+    get_system_overview: () => overview,
+    get_all_gpu_info: () => gpus,
+    docker_ping: () => {
+      if (!engineUp) throw "Docker connection error: the engine does not answer";
+      return null;
     },
+    docker_is_docker_desktop_installed: () => true,
+    docker_config_and_start: () => null,
+    docker_remove_all_zorvane_containers: () => null,
+    docker_get_list_images: () => images,
+    docker_pull_image: () => pull.promise,
   });
-  await page.goto(`${server.origin}/`);
-  await page.waitForURL("**/main/train-ai", { timeout: 20_000 });
-  defaultImage = await page
-    .evaluate(
-      (id) =>
-        window.pageParts.postForData<{ items: { id: string; dockerName: string }[] }>(
-          "/api/v5/prompt-app/config-models",
-          {},
-        ),
-      DEFAULT_MODEL_ID,
-    )
-    .then((data) => data.items.find((item) => item.id === DEFAULT_MODEL_ID)!.dockerName);
+  ({ page, shim } = opened);
+  const catalogue = await page.evaluate(() =>
+    window.pageParts.postForData<{ items: { id: string; dockerName: string }[] }>(
+      "/api/v5/prompt-app/config-models",
+      {},
+    ),
+  );
+  defaultImage = catalogue.items.find((item) => item.id === DEFAULT_MODEL_ID)!.dockerName;
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-  await net?.stop();
-});
+afterAll(() => opened?.close());
 
-const picture = (name: string) => page.screenshot({ path: join(PICTURES, name), animations: "disabled" });
+const picture = (name: string) => opened!.picture(name);
 const progress = (record: Omit<PullProgressPayload, "imageName">) =>
   page.evaluate((payload) => window.handleDockerPullingLogs!(payload), { imageName: defaultImage, ...record });
 
@@ -110,24 +80,6 @@ async function expectSameBox(highlight: Locator, target: Locator) {
 }
 
 describe("the models page, the diagnosis and the tour in Chromium", () => {
-  it("diagnoses the engine that does not answer and starts Docker from the dialog", async () => {
-    const button = page.locator(".diagnosis-button");
-    await button.waitFor();
-    await button.click();
-    const dialog = page.getByRole("dialog", { name: "Error Diagnosis" });
-    expect(await dialog.locator('[data-testid="diagnosis-engine"]').innerText()).toContain("Docker is not started");
-    expect(await dialog.locator('[data-testid="diagnosis-installed"]').innerText()).toContain("Docker is installed");
-    await picture("diagnosis-problem.png");
-    await dialog.getByRole("button", { name: "Start Docker" }).click();
-    expect(shim.callsOf("docker_config_and_start").length).toBeGreaterThanOrEqual(2);
-    engineUp = true;
-    await dialog.getByText("Docker is running").waitFor({ timeout: 10_000 });
-    await dialog.getByText("Your system is ready to use Kelu AI.").waitFor();
-    await button.waitFor({ state: "detached" });
-    await page.keyboard.press("Escape");
-    await dialog.waitFor({ state: "detached" });
-  });
-
   it("the tour's highlight matches its targets under a page zoom, and leads to the install button", async () => {
     await page.evaluate(() => {
       document.body.style.zoom = "1.2";
@@ -214,6 +166,24 @@ describe("the models page, the diagnosis and the tour in Chromium", () => {
         DEFAULT_MODEL_ID,
       ),
     ).toBe(false);
-    expect(pageErrors).toEqual([]);
+  });
+
+  it("diagnoses the engine that does not answer and starts Docker from the dialog", async () => {
+    const button = page.locator(".diagnosis-button");
+    await button.waitFor();
+    await button.click();
+    const dialog = page.getByRole("dialog", { name: "Error Diagnosis" });
+    expect(await dialog.locator('[data-testid="diagnosis-engine"]').innerText()).toContain("Docker is not started");
+    expect(await dialog.locator('[data-testid="diagnosis-installed"]').innerText()).toContain("Docker is installed");
+    await picture("diagnosis-problem.png");
+    await dialog.getByRole("button", { name: "Start Docker" }).click();
+    expect(shim.callsOf("docker_config_and_start").length).toBeGreaterThanOrEqual(2);
+    engineUp = true;
+    await dialog.getByText("Docker is running").waitFor({ timeout: 10_000 });
+    await dialog.getByText("Your system is ready to use Kelu AI.").waitFor();
+    await button.waitFor({ state: "detached" });
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
+    expect(opened!.errors).toEqual([]);
   });
 });

@@ -68,6 +68,8 @@ export function programEnv(display, home, extra = {}) {
     NO_AT_BRIDGE: "1",
     // The sanitizer build's leak report would replace the program's exit code.
     ASAN_OPTIONS: "detect_leaks=0",
+    // The engine the tests use, when it is not at the default address.
+    ...(process.env.DOCKER_HOST ? { DOCKER_HOST: process.env.DOCKER_HOST } : {}),
     ...extra,
   };
 }
@@ -95,7 +97,8 @@ export async function startDriver(env) {
   return { base, hasPrograms, stop: () => driver.kill() };
 }
 
-async function request(method, url, body) {
+// One WebDriver request; its answer's value, or an error with the driver's.
+export async function request(method, url, body) {
   const response = await fetch(url, {
     method,
     headers: { "Content-Type": "application/json" },
@@ -115,6 +118,7 @@ export async function startSession(driver) {
   });
   const url = `${driver.base}/session/${created.sessionId}`;
   const session = {
+    url,
     execute: (script, args = []) => request("POST", `${url}/execute/sync`, { script, args }),
     executeAsync: (script, args = []) => request("POST", `${url}/execute/async`, { script, args }),
     // A page command through the bridge: {ok: answer} or {error: text}.

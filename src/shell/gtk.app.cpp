@@ -11,6 +11,7 @@
 #include "shell/app_service.hpp"
 #include "shell/bridge_script.hpp"
 #include "shell/command_entry.hpp"
+#include "shell/default_action_service.hpp"
 #include "shell/event_service.hpp"
 #include "shell/glib.event_loop.hpp"
 #include "shell/gtk.scheme_response.hpp"
@@ -212,11 +213,9 @@ class GtkApp : public App,
   }
 
   void start_plugins() {
-    for (const auto& [id, service] : plugins_.services()) {
-      if (auto* starting = dynamic_cast<StartingPluginService*>(service.get())) {
-        starting->start(*this);
-      }
-    }
+    for_each_starting([this](StartingPluginService& service) {
+      if (!quit_requested_) service.start(*this);
+    });
   }
 
   // App
@@ -244,6 +243,9 @@ class GtkApp : public App,
   // PluginHost
   const AppContext& context() const override { return context_; }
   std::shared_ptr<AppHandle> app_handle() override { return shared_from_this(); }
+  NativeWindow* window(std::string_view label) override {
+    return label == "main" ? main_window_.get() : nullptr;
+  }
   Result<void> emit(std::string_view event, const nlohmann::json& payload) override {
     return EventService::emit(*this, event, payload);
   }
@@ -260,6 +262,13 @@ class GtkApp : public App,
   }
 
  private:
+  template <typename F>
+  void for_each_starting(F&& visit) {
+    for (const auto& [id, service] : plugins_.services()) {
+      if (auto* starting = dynamic_cast<StartingPluginService*>(service.get())) visit(*starting);
+    }
+  }
+
   template <typename F>
   void guarded(F&& body) {
     try {
@@ -378,6 +387,18 @@ class GtkApp : public App,
     if (!settings.zoom_hotkeys) {
       g_signal_connect(web_view_, "notify::zoom-level", G_CALLBACK(keep_zoom), nullptr);
     }
+    const auto* actions =
+        dynamic_cast<const DefaultActionService*>(plugins_.find("prevent-default"));
+    if (actions != nullptr && actions->suppresses(DefaultAction::context_menu)) {
+      g_signal_connect(web_view_, "context-menu", G_CALLBACK(refuse_context_menu), nullptr);
+    }
+#ifdef NDEBUG
+    constexpr gboolean developer_extras = FALSE;
+#else
+    constexpr gboolean developer_extras = TRUE;
+#endif
+    webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(web_view_),
+                                                developer_extras);
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), settings.title.c_str());
@@ -397,6 +418,8 @@ class GtkApp : public App,
     page_view_ = std::make_unique<GtkPageView>(web_view_);
     if (settings.visible) gtk_widget_show(window);
     webkit_web_view_load_uri(web_view_, (std::string(app_origin) + settings.page).c_str());
+    for_each_starting(
+        [this](StartingPluginService& service) { service.main_window_created(*this); });
   }
 
   static void set_background(GtkWidget* window, const GdkRGBA& colour) {
@@ -512,6 +535,11 @@ class GtkApp : public App,
   // With zooming off, the page keeps its scale whatever asks for another.
   static void keep_zoom(WebKitWebView* view, GParamSpec*, gpointer) {
     if (webkit_web_view_get_zoom_level(view) != 1.0) webkit_web_view_set_zoom_level(view, 1.0);
+  }
+
+  static gboolean refuse_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                      WebKitHitTestResult*, gpointer) {
+    return TRUE;
   }
 
   // window.open: no second web view; a web address goes to the system's handler.

@@ -10,10 +10,14 @@
 
 #include "lib.hpp"
 #include "managed_records.hpp"
+#include "shell/deep_link_service.hpp"
+#include "shell/default_action_service.hpp"
 #include "shell/dialogs.hpp"
 #include "shell/opener.hpp"
 #include "shell/os_service.hpp"
+#include "shell/process_service.hpp"
 #include "shell/secure_store.hpp"
+#include "shell/single_instance_service.hpp"
 
 namespace kelu {
 namespace {
@@ -37,10 +41,18 @@ void* build_context(void* job_pointer) {
   return nullptr;
 }
 
+// This launch's hand-over, should another instance be running.
+Handover launch_handover(const LaunchOptions& options) {
+  std::error_code error;
+  const auto folder = std::filesystem::current_path(error);
+  return {error ? std::string() : folder.string(), options.arguments};
+}
+
 }  // namespace
 
 LaunchOptions parse_launch_options(const std::vector<std::string>& arguments) {
   LaunchOptions options;
+  options.arguments = arguments;
   options.automation = arguments.size() > 1 && std::find(arguments.begin() + 1, arguments.end(),
                                                          "--automation") != arguments.end();
   return options;
@@ -67,7 +79,18 @@ Result<int> run(const Settings& settings, const LaunchOptions& options) {
   // Plug-in services register here, in this order: single instance, default-action
   // suppression, self-update (only when check_is_msix() answers false), deep link, dialogs,
   // process control, operating-system facts, URL opening, autostart; then the secure store.
+  auto deep_links = std::make_shared<DeepLinkService>();
+  auto instance = std::make_shared<SingleInstanceService>(
+      launch_handover(options), [deep_links](PluginHost& host, const Handover& handover) {
+        deep_links->forward(handover.arguments);
+        single_instance_callback(host, handover.arguments, handover.working_directory);
+      });
+  builder.plugin("single-instance", instance);
+  builder.plugin("prevent-default", std::make_shared<DefaultActionService>(all_default_actions));
+  builder.plugin("deep-link", deep_links);
   builder.plugin("dialog", std::make_shared<DialogService>());
+  builder.plugin("process", std::make_shared<ProcessService>(options.arguments,
+                                                             [instance] { instance->release(); }));
   builder.plugin("os", std::make_shared<OsService>(running_os_facts()));
   builder.plugin("opener", std::make_shared<OpenerService>());
   builder.plugin("secure-store", std::make_shared<SecureStoreService>());

@@ -2,53 +2,20 @@
 // and model images of the tests' own: each test run pushes them under a repository no other run
 // uses, and removes only those.
 
-import { execFileSync, spawn } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import { join } from "node:path";
-import { createInterface } from "node:readline";
 
 import { sourceDir } from "./harness.mjs";
+import { docker, registry } from "./node-flow.mjs";
 
 const modelImageDir = join(sourceDir, "tests/app/images/model");
-const proxyTool = process.env.KELU_ENGINE_PROXY ?? join(sourceDir, "build/tests/engine_proxy_tool");
 
-// The registry as host:port, from scripts/docker-engine's KELU_TEST_REGISTRY.
-export function testRegistry() {
-  const registry = process.env.KELU_TEST_REGISTRY;
-  if (!registry)
-    throw new Error("KELU_TEST_REGISTRY is not set: run `scripts/docker-engine up PID` first");
-  return registry;
-}
-
-// The test proxy in front of the engine: the program's fixed API version is rewritten to the one
-// the engine here serves. `address` is its socket; give the program DOCKER_HOST=unix://address.
-export function startEngineProxy() {
-  const child = spawn(proxyTool, [], { stdio: ["pipe", "pipe", "inherit"] });
-  const lines = createInterface({ input: child.stdout });
-  const exited = new Promise((r) => child.once("exit", r));
-  return new Promise((resolveProxy, reject) => {
-    child.once("error", reject);
-    exited.then((code) => reject(new Error(`engine_proxy_tool exited with ${code}`)));
-    lines.once("line", (line) => {
-      const [word, address] = line.split(" ");
-      if (word !== "address" || !address)
-        return reject(new Error(`engine_proxy_tool said ${line}`));
-      resolveProxy({
-        address,
-        stop: async () => {
-          child.stdin.end();
-          await exited;
-        },
-      });
-    });
-  });
-}
-
-export function docker(...args) {
-  return execFileSync("docker", args, {
-    encoding: "utf8",
-    stdio: ["ignore", "pipe", "pipe"],
+// The engine's client with the classic builder, which builds offline from the local base image.
+function build(tag, dir) {
+  execFileSync("docker", ["build", "-q", "-t", tag, dir], {
+    stdio: "ignore",
     env: { ...process.env, DOCKER_BUILDKIT: "0" },
-  }).trim();
+  });
 }
 
 // The ids of the local images, by reference; a reference without an image is left out.
@@ -65,10 +32,9 @@ export function localImages() {
 // Model images in the registry under `kelu-apptest-{pid}-{stem}/model`: one reference per tag,
 // pushed but not kept locally, so that installing one really pulls it.
 export function pushModelImages(stem, tags) {
-  const registry = testRegistry();
   const repository = `${registry}/kelu-apptest-${process.pid}-${stem}/model`;
   const built = `${repository}:build`;
-  docker("build", "-q", "-t", built, modelImageDir);
+  build(built, modelImageDir);
   const references = tags.map((tag) => `${repository}:${tag}`);
   for (const reference of references) {
     docker("tag", built, reference);

@@ -1,7 +1,7 @@
 // Runs the real program under a private Xvfb display, driven by WebKitWebDriver.
 
 import { execFileSync, spawn } from "node:child_process";
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readdirSync, readFileSync, readlinkSync, realpathSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -64,12 +64,12 @@ export function programEnv(display, home, extra = {}) {
     XDG_DATA_HOME: join(home, "data"),
     XDG_CACHE_HOME: join(home, "cache"),
     XDG_CONFIG_HOME: join(home, "config"),
+    // The single-instance channel lives here: programs of different homes never meet.
+    XDG_RUNTIME_DIR: join(home, "runtime"),
     KELU_AI_SETTINGS: localnetSettings,
     NO_AT_BRIDGE: "1",
     // The sanitizer build's leak report would replace the program's exit code.
     ASAN_OPTIONS: "detect_leaks=0",
-    // The engine the tests use, when it is not at the default address.
-    ...(process.env.DOCKER_HOST ? { DOCKER_HOST: process.env.DOCKER_HOST } : {}),
     ...extra,
   };
 }
@@ -82,23 +82,25 @@ export async function startDriver(env) {
     () => fetch(`${base}/status`).then((r) => r.ok, () => false),
     "WebKitWebDriver to answer",
   );
-  // Whether a program started by the driver, or one of WebKit's processes that it started in
-  // turn, still runs: they all carry the driver's environment, and so its data folder.
+  // The process ids of the programs that the driver started and of WebKit's processes that
+  // they started in turn: they all carry the driver's environment, and so its data folder.
   const entry = `XDG_DATA_HOME=${env.XDG_DATA_HOME}`;
-  const hasPrograms = () =>
-    readdirSync("/proc").some((name) => {
-      if (!/^[0-9]+$/.test(name) || Number(name) === driver.pid) return false;
-      try {
-        return readFileSync(`/proc/${name}/environ`, "utf8").split("\0").includes(entry);
-      } catch {
-        return false;
-      }
-    });
-  return { base, hasPrograms, stop: () => driver.kill() };
+  const programs = () =>
+    readdirSync("/proc")
+      .filter((name) => {
+        if (!/^[0-9]+$/.test(name) || Number(name) === driver.pid) return false;
+        try {
+          return readFileSync(`/proc/${name}/environ`, "utf8").split("\0").includes(entry);
+        } catch {
+          return false;
+        }
+      })
+      .map(Number);
+  const hasPrograms = () => programs().length > 0;
+  return { base, programs, hasPrograms, stop: () => driver.kill() };
 }
 
-// One WebDriver request; its answer's value, or an error with the driver's.
-export async function request(method, url, body) {
+async function request(method, url, body) {
   const response = await fetch(url, {
     method,
     headers: { "Content-Type": "application/json" },
@@ -109,16 +111,39 @@ export async function request(method, url, body) {
   return answer.value;
 }
 
-// One WebDriver session: the driver starts the program with --automation.
-export async function startSession(driver) {
+// The process ids of the program (not its WebKit helpers) running with the environment `env`.
+export function programPids(env) {
+  const executable = realpathSync(binary);
+  const entry = `XDG_DATA_HOME=${env.XDG_DATA_HOME}`;
+  return readdirSync("/proc")
+    .filter((name) => /^[0-9]+$/.test(name))
+    .filter((name) => {
+      try {
+        return (
+          readlinkSync(`/proc/${name}/exe`) === executable &&
+          readFileSync(`/proc/${name}/environ`, "utf8").split("\0").includes(entry)
+        );
+      } catch {
+        return false;
+      }
+    })
+    .map(Number);
+}
+
+// One WebDriver session: the driver starts the program (or `options.binary`, a stand-in that
+// runs it) with --automation.
+export async function startSession(driver, options = {}) {
   const created = await request("POST", `${driver.base}/session`, {
     capabilities: {
-      alwaysMatch: { "webkitgtk:browserOptions": { binary, args: ["--automation"] } },
+      alwaysMatch: {
+        "webkitgtk:browserOptions": { binary: options.binary ?? binary, args: ["--automation"] },
+      },
     },
   });
   const url = `${driver.base}/session/${created.sessionId}`;
   const session = {
-    url,
+    // Any command of the session: `path` is relative to the session, e.g. "/screenshot".
+    command: (method, path, body) => request(method, `${url}${path}`, body),
     execute: (script, args = []) => request("POST", `${url}/execute/sync`, { script, args }),
     executeAsync: (script, args = []) => request("POST", `${url}/execute/async`, { script, args }),
     // A page command through the bridge: {ok: answer} or {error: text}.

@@ -7,7 +7,6 @@ import { join } from "node:path";
 
 import {
   programEnv,
-  request,
   scratchDir,
   sourceDir,
   startDriver,
@@ -15,9 +14,11 @@ import {
   startXvfb,
   waitFor,
 } from "./harness.mjs";
-import { docker, pushModelImages, startEngineProxy, testRegistry } from "./engine.mjs";
+import { startEngineProxy } from "./engine-proxy.mjs";
+import { pushModelImages } from "./engine.mjs";
 import { startKeyring } from "./keyring.mjs";
 import { startLocalnet } from "./localnet.mjs";
+import { docker, registry } from "./node-flow.mjs";
 
 // Where the pictures of the window go; the test output keeps them as reference pictures.
 export const picturesDir =
@@ -51,7 +52,7 @@ export async function startProgramStand({ env = {}, registry, engine = false } =
     if (engine) {
       const proxy = await startEngineProxy();
       parts.push(() => proxy.stop());
-      programExtra.DOCKER_HOST = `unix://${proxy.address}`;
+      programExtra.DOCKER_HOST = proxy.address;
     }
     // The program's whole environment, also for launches beside the driver's.
     const launchEnv = programEnv(xvfb.display, home.dir, programExtra);
@@ -67,7 +68,7 @@ export async function startProgramStand({ env = {}, registry, engine = false } =
 // Starts the program through the driver and adds the page steps to its session.
 export async function openProgram(stand) {
   const session = await startSession(stand.driver);
-  const call = (method, path, body) => request(method, `${session.url}${path}`, body);
+  const call = session.command;
   const page = {
     session,
     path: () => session.execute("return window.location.pathname"),
@@ -168,7 +169,7 @@ export async function startWithModelImages({ stem, tags, installed = false, cata
     if (installed) docker("pull", "-q", images.references[0]);
     const signedIn = await startSignedIn({
       catalogue: catalogue(images.references),
-      registry: testRegistry(),
+      registry,
       engine: true,
     });
     return {

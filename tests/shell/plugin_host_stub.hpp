@@ -18,6 +18,7 @@ class StubPluginHost : public PluginHost {
 
   const AppContext& context() const override { return context_; }
   std::shared_ptr<AppHandle> app_handle() override { return nullptr; }
+  NativeWindow* window(std::string_view) override { return nullptr; }
   Result<void> emit(std::string_view, const nlohmann::json&) override { return {}; }
   void exit(int) override {}
   void set_external_opener(std::function<void(const std::string&)> opener) override {

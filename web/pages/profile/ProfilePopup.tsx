@@ -2,10 +2,11 @@
 // the social links and the device identifier. Opened through `appPopups.openProfilePopup`. The
 // version and the social links are read once, when the popup mounts with the main shell; the
 // start-up switch reads the registration each time the popup opens.
-import { useEffect, useState } from "react";
+import { useCallback, useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { shellApp, shellOpener } from "../../core/bridge/shell-services.ts";
 import { appPopups, profilePopupRef, type OpenClosePopup } from "../../core/popups/app-popups.ts";
+import { useEscapeLayer } from "../../core/popups/escape-layers.ts";
 import { confirmLogout, logout } from "../../core/session/logout.ts";
 import type { AppConfig } from "../../core/http/backend-records.ts";
 import { useAppStore } from "../../core/store/app-store.ts";
@@ -44,19 +45,13 @@ export function ProfilePopup() {
     };
   }, []);
 
-  useEffect(() => {
-    if (!isOpen) return undefined;
-    const onKeyDown = (event: KeyboardEvent) => {
-      if (event.key === "Escape") setIsOpen(false);
-    };
-    document.addEventListener("keydown", onKeyDown);
-    return () => document.removeEventListener("keydown", onKeyDown);
-  }, [isOpen]);
+  const close = useCallback(() => setIsOpen(false), []);
+  useEscapeLayer(isOpen, close);
 
   if (!isOpen) return null;
   return (
-    <div className="popup-backdrop" role="presentation" onClick={() => setIsOpen(false)}>
-      <ProfilePanel close={() => setIsOpen(false)} version={version} information={information} />
+    <div className="popup-backdrop" role="presentation" onClick={close}>
+      <ProfilePanel close={close} version={version} information={information} />
     </div>
   );
 }

@@ -4,6 +4,7 @@
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useStore } from "zustand";
+import { useEscapeLayer } from "../../core/popups/escape-layers.ts";
 import { useAppStore } from "../../core/store/app-store.ts";
 import { WarningIcon } from "../shared/icons.tsx";
 import { checkUpdateRef, type CheckUpdateHandle } from "./check-update-ref.ts";
@@ -47,14 +48,7 @@ function UpdateDialog({ updater }: { updater: Updater }) {
   const state = useStore(updater.state);
   const { checking, downloading, installing, offer, dialogOpen } = state;
 
-  useEffect(() => {
-    if (!dialogOpen) return undefined;
-    const onKeyDown = (event: KeyboardEvent) => {
-      if (event.key === "Escape") updater.closeDialog();
-    };
-    document.addEventListener("keydown", onKeyDown);
-    return () => document.removeEventListener("keydown", onKeyDown);
-  }, [dialogOpen, updater]);
+  useEscapeLayer(dialogOpen, updater.closeDialog);
 
   if (!dialogOpen) return null;
   const busy = downloading || installing;

@@ -1,68 +1,42 @@
-import { mkdirSync } from "node:fs";
-import { join } from "node:path";
-import { fileURLToPath } from "node:url";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { DOWNLOAD_EVENT } from "../../core/bridge/self-update.ts";
 import type { BridgeShim } from "../support/bridge-shim.ts";
 import { DEVICE_UUID } from "../support/bridge-shim.ts";
 import { deferred } from "../support/deferred.ts";
-import { Localnet } from "../support/localnet.ts";
 import { TrayFake } from "../support/tray-fake.ts";
 import { updateOffer } from "../support/update-offer.ts";
-import { buildPage } from "./support/build-page.ts";
-import { launchChromium, type Browser } from "./support/chromium.ts";
-import { emitPageEvent, installPageBridge } from "./support/page-bridge.ts";
-import { serveFolder, type StaticServer } from "./support/static-server.ts";
+import { emitPageEvent } from "./support/page-bridge.ts";
+import { openSignedInPage, type SignedInPage } from "./support/signed-in-page.ts";
 
 const FIXTURE = "tests/browser/fixtures/dashboard-page.html";
-const PICTURES = fileURLToPath(new URL("../../test-output/screenshots/", import.meta.url));
 const OFFER = updateOffer("0.3.0", { body: "\nFaster job start\nFewer failed uploads\n" });
 
-let net: Localnet;
-let browser: Browser;
-let server: StaticServer;
-let page: Page;
-let shim: BridgeShim;
 const tray = new TrayFake();
 const downloadDone = deferred<void>();
-const pageErrors: string[] = [];
+let opened: SignedInPage | undefined;
+let page: Page;
+let shim: BridgeShim;
 
 beforeAll(async () => {
-  mkdirSync(PICTURES, { recursive: true });
-  const [started, launched, dist] = await Promise.all([Localnet.start(), launchChromium(), buildPage(FIXTURE)]);
-  net = started;
-  browser = launched;
-  server = await serveFolder(dist, FIXTURE);
-  page = await browser.context.newPage();
-  await page.setViewportSize({ width: 1280, height: 800 });
-  page.on("pageerror", (error) => pageErrors.push(error.message));
-  shim = await installPageBridge(page, net, {
-    secureRecords: { device: "device-updates", accessToken: await net.memberToken() },
-    commands: {
-      ...tray.commands(),
-      "plugin:updater|check": () => OFFER,
-      "plugin:updater|download": async (args) => {
-        expect(args).toEqual({ rid: OFFER.rid });
-        await emitPageEvent(page, DOWNLOAD_EVENT, { rid: OFFER.rid, event: "Started", data: { contentLength: 1000 } });
-        await emitPageEvent(page, DOWNLOAD_EVENT, { rid: OFFER.rid, event: "Progress", data: { chunkLength: 400 } });
-        await downloadDone.promise;
-        return null;
-      },
-      "plugin:updater|install": () => null,
+  opened = await openSignedInPage(FIXTURE, "device-updates", {
+    ...tray.commands(),
+    "plugin:updater|check": () => OFFER,
+    "plugin:updater|download": async (args) => {
+      expect(args).toEqual({ rid: OFFER.rid });
+      await emitPageEvent(page, DOWNLOAD_EVENT, { rid: OFFER.rid, event: "Started", data: { contentLength: 1000 } });
+      await emitPageEvent(page, DOWNLOAD_EVENT, { rid: OFFER.rid, event: "Progress", data: { chunkLength: 400 } });
+      await downloadDone.promise;
+      return null;
     },
+    "plugin:updater|install": () => null,
   });
-  await page.goto(`${server.origin}/`);
-  await page.waitForURL("**/main/train-ai", { timeout: 20_000 });
+  ({ page, shim } = opened);
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-  await net?.stop();
-});
+afterAll(() => opened?.close());
 
-const picture = (name: string) => page.screenshot({ path: join(PICTURES, name), animations: "disabled" });
+const picture = (name: string) => opened!.picture(name);
 const dialog = () => page.getByRole("dialog");
 
 describe("updates in Chromium", () => {
@@ -140,6 +114,6 @@ describe("updates in Chromium", () => {
     await picture("profile-popup.png");
     await page.keyboard.press("Escape");
     await popup.waitFor({ state: "detached" });
-    expect(pageErrors).toEqual([]);
+    expect(opened!.errors).toEqual([]);
   });
 });

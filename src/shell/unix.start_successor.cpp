@@ -1,0 +1,28 @@
+#include <glib.h>
+
+#include "shell/process_service.hpp"
+
+namespace kelu {
+
+Result<void> start_successor(const std::vector<std::string>& arguments) {
+  gchar* executable = g_file_read_link("/proc/self/exe", nullptr);
+  if (executable == nullptr) return fail("Cannot find the running executable");
+  std::vector<std::string> argv = arguments.empty() ? std::vector<std::string>{{}} : arguments;
+  argv[0] = executable;
+  g_free(executable);
+  std::vector<gchar*> pointers;
+  for (auto& argument : argv) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  GError* error = nullptr;
+  // No shell: the arguments go to the new process as they are. GLib closes every other
+  // descriptor in the child.
+  if (!g_spawn_async(nullptr, pointers.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr,
+                     &error)) {
+    std::string text = std::string("Cannot start the application anew: ") + error->message;
+    g_error_free(error);
+    return fail(std::move(text));
+  }
+  return {};
+}
+
+}  // namespace kelu

@@ -1,11 +1,12 @@
 // Signing in in the program against the stand-in network: the login page follows the system's
-// language; an account or QR-code login lands on the training page with the token
+// language; an account, QR-code or deep-link login lands on the training page with the token
 // kept in the secure store.
 
 import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
 import { after, before, describe, test } from "node:test";
 
-import { waitFor } from "./harness.mjs";
+import { binary, waitFor } from "./harness.mjs";
 import { member, openProgram, startProgramStand } from "./program.mjs";
 
 // Each part has its own program, home and stand-in, so that nothing stored carries over.
@@ -84,6 +85,44 @@ describe("a QR-code login", () => {
       await page.waitForPath("/main/train-ai");
       assert.equal(await storedToken(page), accessToken);
       await waitFor(async () => (await net.state()).qrSockets === 0, "the QR channel to close");
+    } finally {
+      await page.end();
+    }
+  });
+});
+
+// A later launch of the program with a deep link, which hands it to the running one and exits.
+async function launchWithLink(env, link) {
+  const program = spawn(binary, [link], { env, stdio: "ignore" });
+  const code = await new Promise((r) => program.once("exit", r));
+  assert.equal(code, 0);
+}
+
+describe("a deep-link login", () => {
+  const context = withStand();
+  const question = '[role="dialog"]';
+
+  test("asks whose account the link opens and keeps the token only on confirm", async () => {
+    const { net, env } = context.stand;
+    const page = await openProgram(context.stand);
+    try {
+      await page.waitForElement('[data-testid="login-panel-account"]');
+      // A member session of the stand-in, as the web site's login would open it.
+      const { accessToken } = await net.control("POST", "qr-login", {});
+      const link = `kelu-ai-desktop://login/callback?token=${accessToken}`;
+
+      await launchWithLink(env, link);
+      await page.waitForElement(question, member.email);
+      await page.picture("login-deep-link.png");
+      await page.click(`${question} button`, "Cancel");
+      await waitFor(async () => !(await page.find(question)), "the question to close");
+      assert.equal(await storedToken(page), null);
+      assert.equal(await page.path(), "/login/qr");
+
+      await launchWithLink(env, link);
+      await page.click(`${question} button`, "Login");
+      await page.waitForPath("/main/train-ai");
+      assert.equal(await storedToken(page), accessToken);
     } finally {
       await page.end();
     }

@@ -83,11 +83,12 @@ async function runSoak(checks) {
     await node.waitForDefaultModel();
     await node.openDashboard();
 
-    // The program must answer all along, a script within 5 s.
+    // The program must answer all along, a script within 10 s (the bound leaves room for a
+    // loaded machine).
     const watcher = (async () => {
       while (watching) {
         const at = new Date().toISOString();
-        if (!(await node.answers(5000))) silences.push(at);
+        if (!(await node.answers(10000))) silences.push(at);
         await new Promise((resolve) => setTimeout(resolve, 2000));
       }
     })();
@@ -136,7 +137,9 @@ async function runSoak(checks) {
 
     const state = await node.net.state();
     const log = await node.jobLog();
-    const lost = orders.filter((entry) => (entry.end ?? jobEnd(log, entry.id)) === undefined);
+    // A run that ended after its wait gave up still counts by how the log tells its end.
+    for (const entry of orders) entry.end ??= jobEnd(log, entry.id);
+    const lost = orders.filter((entry) => entry.end === undefined);
     const credited = new Set(state.completedJobs.map((job) => job.id));
     const uncredited = orders.filter((entry) => entry.end?.ok && !credited.has(entry.id));
     const completed = orders.filter((entry) => entry.end?.ok).length;

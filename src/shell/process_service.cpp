@@ -6,9 +6,11 @@
 
 namespace kelu {
 
-ProcessService::ProcessService(std::vector<std::string> arguments,
+ProcessService::ProcessService(std::filesystem::path executable, std::vector<std::string> arguments,
                                std::function<void()> release_instance)
-    : arguments_(std::move(arguments)), release_instance_(std::move(release_instance)) {}
+    : executable_(std::move(executable)),
+      arguments_(std::move(arguments)),
+      release_instance_(std::move(release_instance)) {}
 
 bool ProcessService::handle(PluginCall& call) {
   if (call.command == "exit") {
@@ -27,7 +29,7 @@ bool ProcessService::handle(PluginCall& call) {
   }
   if (call.command == "restart") {
     release_instance_();
-    if (auto started = start_successor(arguments_); !started) {
+    if (auto started = start_successor(executable_, arguments_); !started) {
       call.responder.reject(started.error());
       return true;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,21 +19,26 @@ namespace kelu {
 // Thread contract: main thread only.
 class ProcessService : public StartingPluginService {
  public:
-  // `release_instance` runs before the successor starts.
-  ProcessService(std::vector<std::string> arguments, std::function<void()> release_instance);
+  // `executable` is the program's path as read at start-up (an update may have replaced the file
+  // since, which the running process's own link would then name as deleted); empty when it
+  // could not be read. `release_instance` runs before the successor starts.
+  ProcessService(std::filesystem::path executable, std::vector<std::string> arguments,
+                 std::function<void()> release_instance);
 
   bool handle(PluginCall& call) override;
   void start(PluginHost& host) override { host_ = &host; }
 
  private:
+  std::filesystem::path executable_;
   std::vector<std::string> arguments_;
   std::function<void()> release_instance_;
   PluginHost* host_ = nullptr;
 };
 
-// Starts a new process of the running executable with `arguments` (the first one, the
-// executable's name as launched, is replaced by the executable's path), in the current working
-// folder, with no descriptor of this process but the standard ones. Any thread.
-Result<void> start_successor(const std::vector<std::string>& arguments);
+// Starts a new process of `executable` with `arguments` (the first one, the executable's name as
+// launched, is replaced by that path), in the current working folder, with no descriptor of this
+// process but the standard ones. Any thread.
+Result<void> start_successor(const std::filesystem::path& executable,
+                             const std::vector<std::string>& arguments);
 
 }  // namespace kelu

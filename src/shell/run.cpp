@@ -105,7 +105,7 @@ Result<int> run(const Settings& settings, const LaunchOptions& options) {
   }
   builder.plugin("deep-link", deep_links);
   builder.plugin("dialog", std::make_shared<DialogService>());
-  builder.plugin("process", std::make_shared<ProcessService>(options.arguments,
+  builder.plugin("process", std::make_shared<ProcessService>(executable, options.arguments,
                                                              [instance] { instance->release(); }));
   builder.plugin("os", std::make_shared<OsService>(running_os_facts()));
   builder.plugin("opener", std::make_shared<OpenerService>());

@@ -4,12 +4,11 @@
 
 namespace kelu {
 
-Result<void> start_successor(const std::vector<std::string>& arguments) {
-  gchar* executable = g_file_read_link("/proc/self/exe", nullptr);
-  if (executable == nullptr) return fail("Cannot find the running executable");
+Result<void> start_successor(const std::filesystem::path& executable,
+                             const std::vector<std::string>& arguments) {
+  if (executable.empty()) return fail("Cannot find the running executable");
   std::vector<std::string> argv = arguments.empty() ? std::vector<std::string>{{}} : arguments;
-  argv[0] = executable;
-  g_free(executable);
+  argv[0] = executable.string();
   std::vector<gchar*> pointers;
   for (auto& argument : argv) pointers.push_back(argument.data());
   pointers.push_back(nullptr);

@@ -5,11 +5,11 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
-import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { programEnv, scratchDir, startDriver, startSession, startXvfb } from "./harness.mjs";
+import { programEnv, scratchDir, startDriver, startSession, startXvfb, waitFor } from "./harness.mjs";
 import { startLocalnet } from "./localnet.mjs";
 import { programCopy } from "./program_copy.mjs";
 
@@ -34,11 +34,16 @@ function makeKeys(dir) {
   };
 }
 
-// The package of version 0.3.0: a tar.gz holding a stand-in program that tells its version.
+// The package of version 0.3.0: a tar.gz holding a stand-in program that tells its version and,
+// when started with arguments (as a restart starts it), writes them beside itself.
 function makePackage(dir) {
   const content = join(dir, "content");
   mkdirSync(content, { recursive: true });
-  writeFileSync(join(content, "KELU_AI"), '#!/bin/sh\necho "Kelu AI 0.3.0"\n', { mode: 0o755 });
+  writeFileSync(
+    join(content, "KELU_AI"),
+    '#!/bin/sh\necho "Kelu AI 0.3.0"\n[ "$#" -gt 0 ] && echo "$@" > "$0.started"\nexit 0\n',
+    { mode: 0o755 },
+  );
   const file = join(dir, "kelu-ai_0.3.0_linux-x86_64.tar.gz");
   execFileSync("tar", ["-czf", file, "-C", content, "KELU_AI"]);
   return file;
@@ -78,7 +83,32 @@ const collectDownloadEvents = `
     .then(() => done(true), (error) => done({ error }));`;
 
 describe("self-update", () => {
-  test("a signed release is checked, downloaded with progress and installed", async () => {
+  test("a tampered package is refused and the program is untouched", async () => {
+    const packageFile = makePackage(join(home.dir, "tampered"));
+    const signature = keys.sign(packageFile);
+    const tampered = Buffer.from(readFileSync(packageFile));
+    tampered[tampered.length - 10] ^= 0xff;
+    await offer(tampered, signature);
+    const copy = programCopy(join(home.dir, "tampered"));
+    const before = sha256(copy.program);
+    const session = await startSession(driver, { binary: copy.launcher });
+    try {
+      const checked = await session.invoke("plugin:updater|check");
+      assert.equal(checked.ok.version, "0.3.0");
+      assert.deepEqual(await session.invoke("plugin:updater|download", { rid: checked.ok.rid }), {
+        error: "Failed to verify the update: the update signature does not match the package",
+      });
+      assert.deepEqual(await session.invoke("plugin:updater|install", { rid: checked.ok.rid }), {
+        error: "the update has not been downloaded",
+      });
+      assert.equal(sha256(copy.program), before);
+      // Still the running program: it answers.
+      assert.deepEqual(await session.invoke("plugin:app|version"), { ok: "0.2.1" });
+    } finally {
+      await session.end();
+    }
+  });
+  test("a signed release is checked, downloaded with progress, installed and restarted into", async () => {
     const packageFile = makePackage(join(home.dir, "good"));
     const packageBytes = readFileSync(packageFile);
     await offer(packageBytes, keys.sign(packageFile));
@@ -106,34 +136,20 @@ describe("self-update", () => {
       assert.deepEqual(await session.invoke("plugin:updater|install", { rid: checked.ok.rid }), { ok: null });
       // The program's file is the new version now.
       assert.equal(execFileSync(copy.program, { encoding: "utf8" }), "Kelu AI 0.3.0\n");
+
+      // Restart starts the new version with the launch's arguments and ends this one with 0. The
+      // driver may answer the script of the ending program with an error, or not at all.
+      session
+        .execute("window.__KELU_IPC__.invoke('plugin:process|restart'); return null")
+        .catch(() => undefined);
+      await waitFor(() => existsSync(`${copy.program}.started`), "the new version to start");
+      assert.match(readFileSync(`${copy.program}.started`, "utf8"), /--automation/);
+      await waitFor(() => copy.exitCode() !== null, "the old version to end");
+      assert.equal(copy.exitCode(), 0);
     } finally {
-      await session.end();
+      // Nothing may be left running; the session of an ended program may not answer.
+      await Promise.race([session.end().catch(() => undefined), new Promise((r) => setTimeout(r, 20000))]);
     }
   });
 
-  test("a tampered package is refused and the program is untouched", async () => {
-    const packageFile = makePackage(join(home.dir, "tampered"));
-    const signature = keys.sign(packageFile);
-    const tampered = Buffer.from(readFileSync(packageFile));
-    tampered[tampered.length - 10] ^= 0xff;
-    await offer(tampered, signature);
-    const copy = programCopy(join(home.dir, "tampered"));
-    const before = sha256(copy.program);
-    const session = await startSession(driver, { binary: copy.launcher });
-    try {
-      const checked = await session.invoke("plugin:updater|check");
-      assert.equal(checked.ok.version, "0.3.0");
-      assert.deepEqual(await session.invoke("plugin:updater|download", { rid: checked.ok.rid }), {
-        error: "Failed to verify the update: the update signature does not match the package",
-      });
-      assert.deepEqual(await session.invoke("plugin:updater|install", { rid: checked.ok.rid }), {
-        error: "the update has not been downloaded",
-      });
-      assert.equal(sha256(copy.program), before);
-      // Still the running program: it answers.
-      assert.deepEqual(await session.invoke("plugin:app|version"), { ok: "0.2.1" });
-    } finally {
-      await session.end();
-    }
-  });
 });

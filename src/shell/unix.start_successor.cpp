@@ -1,4 +1,5 @@
 #include <glib.h>
+#include <unistd.h>
 
 #include "shell/process_service.hpp"
 
@@ -14,9 +15,11 @@ Result<void> start_successor(const std::filesystem::path& executable,
   pointers.push_back(nullptr);
   GError* error = nullptr;
   // No shell: the arguments go to the new process as they are. GLib closes every other
-  // descriptor in the child.
-  if (!g_spawn_async(nullptr, pointers.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr,
-                     &error)) {
+  // descriptor in the child. The successor leads a session of its own, so whatever ends this
+  // process's group (its launcher, a terminal) does not end the successor with it.
+  const GSpawnChildSetupFunc own_session = [](gpointer) { (void)setsid(); };
+  if (!g_spawn_async(nullptr, pointers.data(), nullptr, G_SPAWN_DEFAULT, own_session, nullptr,
+                     nullptr, &error)) {
     std::string text = std::string("Cannot start the application anew: ") + error->message;
     g_error_free(error);
     return fail(std::move(text));

@@ -163,10 +163,38 @@ class AppIndicatorTray : public TrayIcon {
   std::string title_;
 };
 
+// Without a notification area on the session bus (no bus, or nobody owning the watcher name) no
+// item can be shown, and the indicator library's fallback for that case reads freed memory: the
+// icon is then kept as a record that shows nothing.
+class HiddenTray : public TrayIcon {
+ public:
+  void set_menu(std::shared_ptr<const Menu>) override {}
+  void set_icon(std::optional<RgbaImage>) override {}
+  void set_title(const std::string&) override {}
+  void set_tooltip(const std::string&) override {}
+  void set_visible(bool) override {}
+};
+
+bool has_notification_area() {
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (bus == nullptr) return false;
+  GVariant* answer = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+      g_variant_new("(s)", "org.kde.StatusNotifierWatcher"), G_VARIANT_TYPE("(b)"),
+      G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+  g_object_unref(bus);
+  if (answer == nullptr) return false;
+  gboolean owned = FALSE;
+  g_variant_get(answer, "(b)", &owned);
+  g_variant_unref(answer);
+  return owned;
+}
+
 }  // namespace
 
 TrayIconFactory appindicator_tray_factory() {
   return [](const TrayIconOptions& options, PluginHost& host) -> Result<std::unique_ptr<TrayIcon>> {
+    if (!has_notification_area()) return std::unique_ptr<TrayIcon>(std::make_unique<HiddenTray>());
     const std::string& application_id = host.context().identity.identifier;
     auto folder = icon_folder();
     if (!folder) return std::move(folder).take_error();

@@ -100,6 +100,15 @@ export async function startDriver(env) {
   return { base, programs, hasPrograms, stop: () => driver.kill() };
 }
 
+// A process as "pid (command line)", for error messages.
+function commandLine(pid) {
+  try {
+    return `${pid} (${readFileSync(`/proc/${pid}/cmdline`, "utf8").split("\0").join(" ").trim()})`;
+  } catch {
+    return `${pid}`;
+  }
+}
+
 async function request(method, url, body) {
   const response = await fetch(url, {
     method,
@@ -162,7 +171,12 @@ export async function startSession(driver, options = {}) {
     // Ends the session and waits until the program it drove has exited.
     end: async () => {
       await request("DELETE", url);
-      await waitFor(() => !driver.hasPrograms(), "the driven program and its web processes to exit");
+      try {
+        await waitFor(() => !driver.hasPrograms(), "the driven program and its web processes to exit");
+      } catch (error) {
+        error.message += `: still running ${driver.programs().map(commandLine).join(", ")}`;
+        throw error;
+      }
     },
   };
   // The page's start routine begins with load_env_config.

@@ -145,8 +145,11 @@ export async function startSignedIn({ catalogue, ...standOptions }) {
     stand,
     page: undefined,
     stop: async () => {
-      await signedIn.page?.end();
-      await stand.stop();
+      try {
+        await signedIn.page?.end();
+      } finally {
+        await stand.stop();
+      }
     },
   };
   try {
@@ -172,14 +175,15 @@ export async function startWithModelImages({ stem, tags, installed = false, cata
       registry,
       engine: true,
     });
-    return {
-      ...signedIn,
+    // The same record, so that a `page` replaced by a later start is the one `stop` ends.
+    const stopSignedIn = signedIn.stop;
+    return Object.assign(signedIn, {
       references: images.references,
       stop: async () => {
-        await signedIn.stop();
+        await stopSignedIn();
         images.remove();
       },
-    };
+    });
   } catch (error) {
     images.remove();
     throw error;

@@ -168,6 +168,17 @@ export async function startSession(driver, options = {}) {
       const element = await request("POST", `${url}/element`, { using: "css selector", value: selector });
       await request("POST", `${url}/element/${Object.values(element)[0]}/click`, {});
     },
+    // Clicks an element as a person would; false while it cannot take the click yet (still
+    // sliding in, covered, or replaced by a new drawing of the page).
+    tryClick: async (id) => {
+      try {
+        await request("POST", `${url}/element/${id}/click`, {});
+        return true;
+      } catch (error) {
+        if (/not interactable|click intercepted|stale element/.test(error.message)) return false;
+        throw error;
+      }
+    },
     // Ends the session and waits until the program it drove has exited.
     end: async () => {
       await request("DELETE", url);

@@ -93,15 +93,7 @@ export async function openProgram(stand) {
       waitFor(
         async () => {
           const id = await page.find(css, text);
-          if (id === null) return false;
-          try {
-            await call("POST", `/element/${id}/click`, {});
-            return true;
-          } catch (error) {
-            if (/not interactable|click intercepted|stale element/.test(error.message))
-              return false;
-            throw error;
-          }
+          return id !== null && session.tryClick(id);
         },
         `${css}${text ? ` with "${text}"` : ""} to take a click`,
         20000,

@@ -1,8 +1,6 @@
 #include "packaged_app.hpp"
 
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 namespace kelu {
 
@@ -16,13 +14,6 @@ bool is_packaged_app_path(std::string_view executable_path) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return lowered.find("\\program files\\windowsapps") != std::string::npos;
-}
-
-bool check_is_msix() {
-  std::error_code error;
-  const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return false;
-  return is_packaged_app_path(path.string());
 }
 
 }  // namespace kelu

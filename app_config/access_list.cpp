@@ -14,7 +14,8 @@ struct PluginGrants {
 
 // The grants by plug-in. Window commands: the read-only and internal ones of the window
 // plug-in's default set plus the actions show, hide, set_focus and close. "shell_version" is
-// the app plug-in's query of the shell's own version.
+// the app plug-in's query of the shell's own version. The secure store keeps the page's
+// session and device tokens.
 const std::vector<PluginGrants>& grant_table() {
   static const std::vector<PluginGrants> table = {
       {"window",
@@ -98,6 +99,7 @@ const std::vector<PluginGrants>& grant_table() {
       {"process", "main", {"exit", "restart"}},
       {"prevent-default", "*", {"keyboard", "pointer"}},
       {"resources", "main", {"close"}},
+      {"secure-store", "main", {"delete", "get", "set"}},
   };
   return table;
 }

@@ -5,11 +5,11 @@
 
 namespace kelu {
 
-bool check_is_msix() {
+std::optional<std::filesystem::path> running_executable_path() {
   std::error_code error;
-  const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return false;
-  return is_packaged_app_path(path.string());
+  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return std::nullopt;
+  return path;
 }
 
 }  // namespace kelu

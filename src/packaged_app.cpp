@@ -1,5 +1,6 @@
 #include "packaged_app.hpp"
 
+#include <filesystem>
 #include <string>
 
 namespace kelu {
@@ -14,6 +15,14 @@ bool is_packaged_app_path(std::string_view executable_path) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return lowered.find("\\program files\\windowsapps") != std::string::npos;
+}
+
+bool check_is_msix() {
+  const auto path = running_executable_path();
+  if (!path) return false;
+  // As UTF-8 on every platform (a Windows path's native form is UTF-16).
+  const std::u8string text = path->u8string();
+  return is_packaged_app_path(std::string(text.begin(), text.end()));
 }
 
 }  // namespace kelu

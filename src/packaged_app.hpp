@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string_view>
 
 namespace kelu {
@@ -11,5 +13,9 @@ bool is_packaged_app_path(std::string_view executable_path);
 // Whether this program runs as a Windows packaged app; false when the executable's path cannot
 // be read (and always on Linux, whose paths never hold that fragment). Any thread.
 bool check_is_msix();
+
+// The path of the running program's executable, as the system names it; nothing when it cannot
+// be read. Any thread.
+std::optional<std::filesystem::path> running_executable_path();
 
 }  // namespace kelu

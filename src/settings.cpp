@@ -240,6 +240,8 @@ std::filesystem::path settings_file_path() {
 
 bool is_valid_origin(std::string_view text) { return is_valid_url(text, false); }
 
+bool is_valid_service_url(std::string_view text) { return is_valid_url(text, true); }
+
 Result<Settings> parse_settings(std::string_view text, std::string_view file_name) {
   const json root = json::parse(text, nullptr, false);
   if (root.is_discarded()) {

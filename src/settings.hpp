@@ -62,4 +62,7 @@ Result<Settings> parse_settings(std::string_view text, std::string_view file_nam
 // True for "https://host[:port]" and, for loopback hosts only, "http://host[:port]".
 bool is_valid_origin(std::string_view text);
 
+// The same rule for a URL that may carry a path after the origin.
+bool is_valid_service_url(std::string_view text);
+
 }  // namespace kelu

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -40,6 +41,7 @@ struct Exchange {
   bool head_has_location = false;
   bool last_head_was_redirect = false;
   bool final_head_arrived = false;
+  std::optional<std::uint64_t> content_length;
   std::string body;
 };
 
@@ -55,22 +57,39 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     const auto space = line.find(' ');
     x.head_status = space == std::string_view::npos ? 0 : std::atol(line.data() + space + 1);
     x.head_has_location = false;
+    x.content_length.reset();
   } else if (line == "\r\n" || line == "\n") {
     if (x.head_status >= 200) {
       x.last_head_was_redirect = is_followed_redirect(x);
       x.final_head_arrived = !x.last_head_was_redirect;
       // Ending the exchange here drops the body unread.
       if (x.final_head_arrived && !x.request->read_body) return 0;
+      if (x.final_head_arrived && x.request->on_final_head &&
+          !x.request->on_final_head(x.head_status, x.content_length)) {
+        return 0;
+      }
     }
   } else if (starts_with_ignoring_case(line, "location:")) {
     x.head_has_location = true;
+  } else if (starts_with_ignoring_case(line, "content-length:")) {
+    std::uint64_t length = 0;
+    std::string_view digits = line.substr(15);
+    while (!digits.empty() && (digits.front() == ' ' || digits.front() == '\t')) {
+      digits.remove_prefix(1);
+    }
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), length);
+    if (error == std::errc{} && end != digits.data()) x.content_length = length;
   }
   return line.size();
 }
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto& x = *static_cast<Exchange*>(user);
-  if (x.final_head_arrived) x.body.append(data, size * count);
+  if (!x.final_head_arrived) return size * count;
+  if (x.request->on_body_chunk) {
+    return x.request->on_body_chunk(std::string_view(data, size * count)) ? size * count : 0;
+  }
+  x.body.append(data, size * count);
   return size * count;
 }
 
@@ -134,6 +153,10 @@ HttpOutcome perform_http_request(const HttpRequest& request, const std::atomic<b
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
                    static_cast<long>(request.connect_timeout.count()));
   curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(request.total_timeout.count()));
+  if (request.stall_timeout) {
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.stall_timeout->count()));
+  }
   curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
   if (request.method == HttpRequest::Method::post) {
     curl_easy_setopt(e, CURLOPT_POST, 1L);

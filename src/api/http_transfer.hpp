@@ -2,9 +2,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -31,6 +34,14 @@ struct HttpRequest {
   bool read_body = true;
   // Trusts the certificates in this file instead of the system's store. Only tests set it.
   std::optional<std::filesystem::path> ca_file;
+  // When set, the exchange fails once less than one byte a second has arrived for this long.
+  std::optional<std::chrono::seconds> stall_timeout;
+  // When set, called once the head of the final response has arrived, with its status and its
+  // Content-Length (nothing without one); false ends the exchange as a read failure.
+  std::function<bool(long status, std::optional<std::uint64_t> content_length)> on_final_head;
+  // When set, receives the final response's body chunk by chunk instead of the response's
+  // `body`; false ends the exchange as a read failure.
+  std::function<bool(std::string_view chunk)> on_body_chunk;
 };
 
 struct HttpResponse {

@@ -16,6 +16,16 @@ std::string system_error(const std::string& what) { return what + ": " + std::st
 
 }  // namespace
 
+// Docker Desktop for Linux keeps its settings in ~/.docker/desktop.
+std::string docker_settings_folder(std::string_view home) {
+  return std::string(home) + "/.docker/desktop/";
+}
+
+bool file_system_entry_exists(const std::string& path) {
+  struct stat status {};
+  return lstat(path.c_str(), &status) == 0;
+}
+
 Result<std::string> read_regular_file(const std::string& path) {
   struct stat status {};
   if (lstat(path.c_str(), &status) != 0) return fail(system_error("stat " + path));

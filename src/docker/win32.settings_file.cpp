@@ -22,6 +22,14 @@ struct Handle {
 
 }  // namespace
 
+std::string docker_settings_folder(std::string_view home) {
+  return std::string(home) + "\\AppData\\Roaming\\Docker\\";
+}
+
+bool file_system_entry_exists(const std::string& path) {
+  return GetFileAttributesW(win32::wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 Result<std::string> read_regular_file(const std::string& path) {
   const std::wstring name = win32::wide(path);
   const DWORD attributes = GetFileAttributesW(name.c_str());

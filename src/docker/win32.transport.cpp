@@ -30,10 +30,12 @@ class PipeConnection : public StreamConnection<asio::windows::stream_handle> {
   }
 
  protected:
-  // The server closing its end of the pipe is the end of the stream.
+  // The server closing its end of the pipe is the end of the stream, whether it closed its
+  // handle (a broken pipe) or disconnected its instance first (not connected).
   error_code read_error(error_code error) const override {
-    if (error.value() == ERROR_BROKEN_PIPE && error.category() == boost::system::system_category())
-      return asio::error::eof;
+    const bool ended =
+        error.value() == ERROR_BROKEN_PIPE || error.value() == ERROR_PIPE_NOT_CONNECTED;
+    if (ended && error.category() == boost::system::system_category()) return asio::error::eof;
     return error;
   }
 };

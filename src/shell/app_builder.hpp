@@ -5,13 +5,21 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app_context.hpp"
 #include "lib.hpp"
 #include "result.hpp"
 #include "shell/plugin.hpp"
+#include "shell/window.hpp"
 
 namespace kelu {
+
+// A dialog that the page asks for with window.alert (confirm false) or window.confirm.
+struct PageDialog {
+  std::string message;
+  bool confirm = false;
+};
 
 // What the shell offers its plug-in services once the application is built.
 //
@@ -22,25 +30,36 @@ class PluginHost {
 
   virtual const AppContext& context() const = 0;
   virtual std::shared_ptr<AppHandle> app_handle() = 0;
+  // The window with `label`, or nullptr (before the window "main" is created, for instance).
+  virtual NativeWindow* window(std::string_view label) = 0;
   // Raises an event in the page of the window "main".
   virtual Result<void> emit(std::string_view event, const nlohmann::json& payload) = 0;
   // Ends the event loop; the process then exits with `code`.
   virtual void exit(int code) = 0;
   // Where refused navigations and window.open requests for http, https, mailto and tel URLs go.
   virtual void set_external_opener(std::function<void(const std::string& url)> opener) = 0;
+  // Who shows the page's window.alert and window.confirm; `done` receives whether the user
+  // confirmed, and the page's script waits for it.
+  virtual void set_page_dialogs(
+      std::function<void(const PageDialog& dialog, std::function<void(bool)> done)> show) = 0;
 };
 
 // A plug-in service that joins the application when it is built: start() runs once, in
-// registration order, before the window "main" exists.
+// registration order, before the window "main" exists. A service that ends the application
+// there (PluginHost::exit) keeps the later ones from starting.
 class StartingPluginService : public PluginService {
  public:
   virtual void start(PluginHost& host) = 0;
+  // The window "main" now exists. Main thread.
+  virtual void main_window_created(PluginHost&) {}
 };
 
 // Options of one launch, from the command line.
 struct LaunchOptions {
   // Lets WebKitWebDriver drive the program ("--automation"). Off by default.
   bool automation = false;
+  // The launch's arguments, the executable first.
+  std::vector<std::string> arguments;
 };
 
 // The built application: its event loop and window.

@@ -2,27 +2,12 @@
 
 #include "app_util.hpp"
 #include "shell/bridge_script.hpp"
+#include "shell/plugin_arguments.hpp"
 
 namespace kelu {
 namespace {
 
 using nlohmann::json;
-
-Result<std::string> text_member(const json& arguments, std::string_view key) {
-  const auto it = arguments.is_object() ? arguments.find(key) : arguments.end();
-  if (it == arguments.end() || !it->is_string()) {
-    return fail("invalid args `" + std::string(key) + "`: expected a string");
-  }
-  return it->get<std::string>();
-}
-
-Result<std::int64_t> integer_member(const json& arguments, std::string_view key) {
-  const auto it = arguments.is_object() ? arguments.find(key) : arguments.end();
-  if (it == arguments.end() || !it->is_number_integer()) {
-    return fail("invalid args `" + std::string(key) + "`: expected an integer");
-  }
-  return it->get<std::int64_t>();
-}
 
 json payload_of(const json& arguments) {
   const auto it = arguments.is_object() ? arguments.find("payload") : arguments.end();
@@ -53,8 +38,8 @@ void answer(Responder& responder, Result<void> result) {
 bool EventService::handle(PluginCall& call) {
   const json& args = call.arguments;
   if (call.command == "listen") {
-    auto event = text_member(args, "event");
-    auto handler = integer_member(args, "handler");
+    auto event = text_argument(args, "event");
+    auto handler = integer_argument(args, "handler");
     if (!event) return call.responder.reject(event.error()), true;
     if (!handler) return call.responder.reject(handler.error()), true;
     listeners_[*event].insert(*handler);
@@ -62,8 +47,8 @@ bool EventService::handle(PluginCall& call) {
     return true;
   }
   if (call.command == "unlisten") {
-    auto event = text_member(args, "event");
-    auto id = integer_member(args, "eventId");
+    auto event = text_argument(args, "event");
+    auto id = integer_argument(args, "eventId");
     if (!event) return call.responder.reject(event.error()), true;
     if (!id) return call.responder.reject(id.error()), true;
     if (const auto it = listeners_.find(*event); it != listeners_.end()) {
@@ -74,7 +59,7 @@ bool EventService::handle(PluginCall& call) {
     return true;
   }
   if (call.command == "emit" || call.command == "emit_to") {
-    auto event = text_member(args, "event");
+    auto event = text_argument(args, "event");
     if (!event) return call.responder.reject(event.error()), true;
     // Only the window "main" has a page that listens.
     if (call.command == "emit_to" && target_label(args) != "main") {

@@ -11,6 +11,7 @@
 #include "shell/app_service.hpp"
 #include "shell/bridge_script.hpp"
 #include "shell/command_entry.hpp"
+#include "shell/default_action_service.hpp"
 #include "shell/event_service.hpp"
 #include "shell/glib.event_loop.hpp"
 #include "shell/gtk.scheme_response.hpp"
@@ -199,8 +200,8 @@ class GtkApp : public App,
       : context_(std::move(context)),
         options_(options),
         invoke_key_(std::move(invoke_key)),
-        plugins_(std::move(plugins)),
         loop_([this](std::function<void()>& task) { guarded([&] { task(); }); }),
+        plugins_(std::move(plugins)),
         dispatcher_(std::move(commands), std::move(state), runtime_),
         entry_(invoke_key_, context_.access_list, plugins_, dispatcher_) {
     events_ = std::make_shared<EventService>();
@@ -212,11 +213,9 @@ class GtkApp : public App,
   }
 
   void start_plugins() {
-    for (const auto& [id, service] : plugins_.services()) {
-      if (auto* starting = dynamic_cast<StartingPluginService*>(service.get())) {
-        starting->start(*this);
-      }
-    }
+    for_each_starting([this](StartingPluginService& service) {
+      if (!quit_requested_) service.start(*this);
+    });
   }
 
   // App
@@ -244,6 +243,9 @@ class GtkApp : public App,
   // PluginHost
   const AppContext& context() const override { return context_; }
   std::shared_ptr<AppHandle> app_handle() override { return shared_from_this(); }
+  NativeWindow* window(std::string_view label) override {
+    return label == "main" ? main_window_.get() : nullptr;
+  }
   Result<void> emit(std::string_view event, const nlohmann::json& payload) override {
     return EventService::emit(*this, event, payload);
   }
@@ -254,8 +256,19 @@ class GtkApp : public App,
   void set_external_opener(std::function<void(const std::string&)> opener) override {
     external_opener_ = std::move(opener);
   }
+  void set_page_dialogs(
+      std::function<void(const PageDialog&, std::function<void(bool)>)> show) override {
+    page_dialogs_ = std::move(show);
+  }
 
  private:
+  template <typename F>
+  void for_each_starting(F&& visit) {
+    for (const auto& [id, service] : plugins_.services()) {
+      if (auto* starting = dynamic_cast<StartingPluginService*>(service.get())) visit(*starting);
+    }
+  }
+
   template <typename F>
   void guarded(F&& body) {
     try {
@@ -370,9 +383,22 @@ class GtkApp : public App,
     g_signal_connect(web_view_, "create", G_CALLBACK(refuse_new_view), this);
     g_signal_connect(web_view_, "load-changed", G_CALLBACK(load_changed), this);
     g_signal_connect(web_view_, "close", G_CALLBACK(page_closed), this);
+    g_signal_connect(web_view_, "script-dialog", G_CALLBACK(script_dialog), this);
     if (!settings.zoom_hotkeys) {
       g_signal_connect(web_view_, "notify::zoom-level", G_CALLBACK(keep_zoom), nullptr);
     }
+    const auto* actions =
+        dynamic_cast<const DefaultActionService*>(plugins_.find("prevent-default"));
+    if (actions != nullptr && actions->suppresses(DefaultAction::context_menu)) {
+      g_signal_connect(web_view_, "context-menu", G_CALLBACK(refuse_context_menu), nullptr);
+    }
+#ifdef NDEBUG
+    constexpr gboolean developer_extras = FALSE;
+#else
+    constexpr gboolean developer_extras = TRUE;
+#endif
+    webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(web_view_),
+                                                developer_extras);
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), settings.title.c_str());
@@ -392,6 +418,8 @@ class GtkApp : public App,
     page_view_ = std::make_unique<GtkPageView>(web_view_);
     if (settings.visible) gtk_widget_show(window);
     webkit_web_view_load_uri(web_view_, (std::string(app_origin) + settings.page).c_str());
+    for_each_starting(
+        [this](StartingPluginService& service) { service.main_window_created(*this); });
   }
 
   static void set_background(GtkWidget* window, const GdkRGBA& colour) {
@@ -480,12 +508,50 @@ class GtkApp : public App,
     return handled;
   }
 
+  // window.alert and window.confirm: the page's script waits until the dialog is answered.
+  // Prompts and the leave-page question keep the web view's own dialogs.
+  static gboolean script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self) {
+    auto* app = static_cast<GtkApp*>(self);
+    const auto type = webkit_script_dialog_get_dialog_type(dialog);
+    if (!app->page_dialogs_ ||
+        (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM)) {
+      return FALSE;
+    }
+    app->guarded([&] {
+      webkit_script_dialog_ref(dialog);
+      app->page_dialogs_(
+          {webkit_script_dialog_get_message(dialog), type == WEBKIT_SCRIPT_DIALOG_CONFIRM},
+          [dialog, type](bool confirmed) {
+            if (type == WEBKIT_SCRIPT_DIALOG_CONFIRM) {
+              webkit_script_dialog_confirm_set_confirmed(dialog, confirmed);
+            }
+            webkit_script_dialog_close(dialog);
+            webkit_script_dialog_unref(dialog);
+          });
+    });
+    return TRUE;
+  }
+
   // With zooming off, the page keeps its scale whatever asks for another.
   static void keep_zoom(WebKitWebView* view, GParamSpec*, gpointer) {
     if (webkit_web_view_get_zoom_level(view) != 1.0) webkit_web_view_set_zoom_level(view, 1.0);
   }
 
-  static GtkWidget* refuse_new_view(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+  static gboolean refuse_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                      WebKitHitTestResult*, gpointer) {
+    return TRUE;
+  }
+
+  // window.open: no second web view; a web address goes to the system's handler.
+  static GtkWidget* refuse_new_view(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
+    auto* app = static_cast<GtkApp*>(self);
+    app->guarded([&] {
+      const char* url = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      if (url == nullptr || !app->external_opener_) return;
+      if (decide_navigation(url, NavigationKind::new_window).open_externally) {
+        app->external_opener_(url);
+      }
+    });
     return nullptr;
   }
 
@@ -544,8 +610,8 @@ class GtkApp : public App,
   AppContext context_;
   LaunchOptions options_;
   std::string invoke_key_;
-  PluginRegistry plugins_;
-  GlibEventLoop loop_;  // before the runtime: its workers may post until they are joined
+  GlibEventLoop loop_;      // before the runtime: its workers may post until they are joined
+  PluginRegistry plugins_;  // after the loop, for the same reason: services' threads post too
   CommandRuntime runtime_;
   Dispatcher dispatcher_;
   CommandEntry entry_;
@@ -555,6 +621,7 @@ class GtkApp : public App,
   WebKitWebView* web_view_ = nullptr;
   bool window_created_ = false;
   std::function<void(const std::string&)> external_opener_;
+  std::function<void(const PageDialog&, std::function<void(bool)>)> page_dialogs_;
   std::optional<std::string> failure_;
   int exit_code_ = 0;
   bool running_ = false;

@@ -10,6 +10,21 @@
 
 #include "lib.hpp"
 #include "managed_records.hpp"
+#include "packaged_app.hpp"
+#include "shell/autostart_service.hpp"
+#include "shell/deep_link_service.hpp"
+#include "shell/default_action_service.hpp"
+#include "shell/dialogs.hpp"
+#include "shell/gtk.tray.hpp"
+#include "shell/menu_service.hpp"
+#include "shell/opener.hpp"
+#include "shell/os_service.hpp"
+#include "shell/process_service.hpp"
+#include "shell/resource_table.hpp"
+#include "shell/secure_store.hpp"
+#include "shell/single_instance_service.hpp"
+#include "shell/update_manifest.hpp"
+#include "shell/updater_service.hpp"
 
 namespace kelu {
 namespace {
@@ -33,10 +48,18 @@ void* build_context(void* job_pointer) {
   return nullptr;
 }
 
+// This launch's hand-over, should another instance be running.
+Handover launch_handover(const LaunchOptions& options) {
+  std::error_code error;
+  const auto folder = std::filesystem::current_path(error);
+  return {error ? std::string() : folder.string(), options.arguments};
+}
+
 }  // namespace
 
 LaunchOptions parse_launch_options(const std::vector<std::string>& arguments) {
   LaunchOptions options;
+  options.arguments = arguments;
   options.automation = arguments.size() > 1 && std::find(arguments.begin() + 1, arguments.end(),
                                                          "--automation") != arguments.end();
   return options;
@@ -62,7 +85,36 @@ Result<int> run(const Settings& settings, const LaunchOptions& options) {
 
   // Plug-in services register here, in this order: single instance, default-action
   // suppression, self-update (only when check_is_msix() answers false), deep link, dialogs,
-  // process control, operating-system facts, URL opening, autostart.
+  // process control, operating-system facts, URL opening, autostart; then the secure store and
+  // the shell's own services for the page's tray icon and the native objects it holds.
+  auto deep_links = std::make_shared<DeepLinkService>();
+  auto instance = std::make_shared<SingleInstanceService>(
+      launch_handover(options), [deep_links](PluginHost& host, const Handover& handover) {
+        deep_links->forward(handover.arguments);
+        single_instance_callback(host, handover.arguments, handover.working_directory);
+      });
+  builder.plugin("single-instance", instance);
+  builder.plugin("prevent-default", std::make_shared<DefaultActionService>(all_default_actions));
+  const auto resources = std::make_shared<ResourceTable>();
+  const auto executable = running_executable_path().value_or(std::filesystem::path());
+  if (!check_is_msix()) {
+    builder.plugin("updater", std::make_shared<UpdaterService>(
+                                  UpdaterService::Options{std::string(update_platform_key()),
+                                                          executable, std::nullopt},
+                                  resources));
+  }
+  builder.plugin("deep-link", deep_links);
+  builder.plugin("dialog", std::make_shared<DialogService>());
+  builder.plugin("process", std::make_shared<ProcessService>(executable, options.arguments,
+                                                             [instance] { instance->release(); }));
+  builder.plugin("os", std::make_shared<OsService>(running_os_facts()));
+  builder.plugin("opener", std::make_shared<OpenerService>());
+  builder.plugin("autostart", std::make_shared<AutostartService>(executable));
+  builder.plugin("secure-store", std::make_shared<SecureStoreService>());
+  builder.plugin("tray", std::make_shared<TrayService>(resources, appindicator_tray_factory()));
+  builder.plugin("menu", std::make_shared<MenuService>(resources));
+  builder.plugin("image", std::make_shared<ImageService>(resources));
+  builder.plugin("resources", std::make_shared<ResourcesService>(resources));
 
   auto state = std::make_shared<ManagedState>();
   if (auto registered = register_managed_records(*state, settings); !registered) {

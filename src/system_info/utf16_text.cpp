@@ -27,6 +27,11 @@ std::string utf8_from_utf16(std::u16string_view text) {
   return out;
 }
 
+std::string utf8_without_trailing_nuls(std::u16string_view text) {
+  while (text.ends_with(u'\0')) text.remove_suffix(1);
+  return utf8_from_utf16(text);
+}
+
 std::u16string utf16_from_utf8(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());

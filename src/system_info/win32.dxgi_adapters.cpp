@@ -33,9 +33,8 @@ std::vector<GraphicsAdapter> dxgi_adapters() {
     (void)adapter.object->GetDesc1(&description);
     const std::u16string units(std::begin(description.Description),
                                std::end(description.Description));
-    std::string name = utf8_from_utf16(units);
-    while (!name.empty() && name.back() == '\0') name.pop_back();
-    adapters.push_back(GraphicsAdapter{std::move(name), description.DedicatedVideoMemory, ""});
+    adapters.push_back(
+        GraphicsAdapter{utf8_without_trailing_nuls(units), description.DedicatedVideoMemory, ""});
   }
   return adapters;
 }

@@ -141,12 +141,15 @@ std::vector<DiskFigures> volume_disks() {
   HANDLE search = FindFirstVolumeW(volume, MAX_PATH + 1);
   if (search == INVALID_HANDLE_VALUE) return disks;
   do {
-    const UINT type = GetDriveTypeW(volume);
+    const std::vector<std::wstring> points = mount_points(volume);
+    if (points.empty()) continue;
+    // The type is asked of a mount point: Wine knows none for a volume's own name.
+    const UINT type = GetDriveTypeW(points.front().c_str());
     if (type != DRIVE_FIXED && type != DRIVE_REMOVABLE) continue;
     if (!GetVolumeInformationW(volume, nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0)) continue;
     ULARGE_INTEGER total_free{};
     if (!GetDiskFreeSpaceExW(volume, nullptr, nullptr, &total_free)) continue;
-    for (const auto& point : mount_points(volume)) {
+    for (const auto& point : points) {
       disks.push_back({win32::narrow(point), total_free.QuadPart});
     }
   } while (FindNextVolumeW(search, volume, MAX_PATH + 1));

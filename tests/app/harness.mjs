@@ -1,7 +1,7 @@
 // Runs the real program under a private Xvfb display, driven by WebKitWebDriver.
 
 import { execFileSync, spawn } from "node:child_process";
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readdirSync, readFileSync, readlinkSync, realpathSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -64,6 +64,8 @@ export function programEnv(display, home, extra = {}) {
     XDG_DATA_HOME: join(home, "data"),
     XDG_CACHE_HOME: join(home, "cache"),
     XDG_CONFIG_HOME: join(home, "config"),
+    // The single-instance channel lives here: programs of different homes never meet.
+    XDG_RUNTIME_DIR: join(home, "runtime"),
     KELU_AI_SETTINGS: localnetSettings,
     NO_AT_BRIDGE: "1",
     // The sanitizer build's leak report would replace the program's exit code.
@@ -80,19 +82,22 @@ export async function startDriver(env) {
     () => fetch(`${base}/status`).then((r) => r.ok, () => false),
     "WebKitWebDriver to answer",
   );
-  // Whether a program started by the driver, or one of WebKit's processes that it started in
-  // turn, still runs: they all carry the driver's environment, and so its data folder.
+  // The process ids of the programs that the driver started and of WebKit's processes that
+  // they started in turn: they all carry the driver's environment, and so its data folder.
   const entry = `XDG_DATA_HOME=${env.XDG_DATA_HOME}`;
-  const hasPrograms = () =>
-    readdirSync("/proc").some((name) => {
-      if (!/^[0-9]+$/.test(name) || Number(name) === driver.pid) return false;
-      try {
-        return readFileSync(`/proc/${name}/environ`, "utf8").split("\0").includes(entry);
-      } catch {
-        return false;
-      }
-    });
-  return { base, hasPrograms, stop: () => driver.kill() };
+  const programs = () =>
+    readdirSync("/proc")
+      .filter((name) => {
+        if (!/^[0-9]+$/.test(name) || Number(name) === driver.pid) return false;
+        try {
+          return readFileSync(`/proc/${name}/environ`, "utf8").split("\0").includes(entry);
+        } catch {
+          return false;
+        }
+      })
+      .map(Number);
+  const hasPrograms = () => programs().length > 0;
+  return { base, programs, hasPrograms, stop: () => driver.kill() };
 }
 
 async function request(method, url, body) {
@@ -106,15 +111,39 @@ async function request(method, url, body) {
   return answer.value;
 }
 
-// One WebDriver session: the driver starts the program with --automation.
-export async function startSession(driver) {
+// The process ids of the program (not its WebKit helpers) running with the environment `env`.
+export function programPids(env) {
+  const executable = realpathSync(binary);
+  const entry = `XDG_DATA_HOME=${env.XDG_DATA_HOME}`;
+  return readdirSync("/proc")
+    .filter((name) => /^[0-9]+$/.test(name))
+    .filter((name) => {
+      try {
+        return (
+          readlinkSync(`/proc/${name}/exe`) === executable &&
+          readFileSync(`/proc/${name}/environ`, "utf8").split("\0").includes(entry)
+        );
+      } catch {
+        return false;
+      }
+    })
+    .map(Number);
+}
+
+// One WebDriver session: the driver starts the program (or `options.binary`, a stand-in that
+// runs it) with --automation.
+export async function startSession(driver, options = {}) {
   const created = await request("POST", `${driver.base}/session`, {
     capabilities: {
-      alwaysMatch: { "webkitgtk:browserOptions": { binary, args: ["--automation"] } },
+      alwaysMatch: {
+        "webkitgtk:browserOptions": { binary: options.binary ?? binary, args: ["--automation"] },
+      },
     },
   });
   const url = `${driver.base}/session/${created.sessionId}`;
   const session = {
+    // Any command of the session: `path` is relative to the session, e.g. "/screenshot".
+    command: (method, path, body) => request(method, `${url}${path}`, body),
     execute: (script, args = []) => request("POST", `${url}/execute/sync`, { script, args }),
     executeAsync: (script, args = []) => request("POST", `${url}/execute/async`, { script, args }),
     // A page command through the bridge: {ok: answer} or {error: text}.
@@ -125,6 +154,11 @@ export async function startSession(driver) {
            (ok) => done({ ok: ok === undefined ? null : ok }), (error) => done({ error }));`,
         [cmd, args],
       ),
+    // Clicks the first element that matches a CSS selector, as the user would.
+    click: async (selector) => {
+      const element = await request("POST", `${url}/element`, { using: "css selector", value: selector });
+      await request("POST", `${url}/element/${Object.values(element)[0]}/click`, {});
+    },
     // Ends the session and waits until the program it drove has exited.
     end: async () => {
       await request("DELETE", url);

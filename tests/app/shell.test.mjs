@@ -3,7 +3,7 @@
 
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { writeFileSync } from "node:fs";
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -19,6 +19,7 @@ import {
   waitFor,
   watchWindowMapped,
 } from "./harness.mjs";
+import { installRecordingOpener } from "./opener.mjs";
 
 const configKeys = [
   "APP_SOCKET_URL",
@@ -42,10 +43,12 @@ const refused =
 let xvfb;
 let home;
 let driver;
+let opener;
 
 before(async () => {
   xvfb = await startXvfb();
   home = scratchDir();
+  opener = installRecordingOpener(home.dir);
   driver = await startDriver(
     programEnv(xvfb.display, home.dir, { LANG: "de_DE.UTF-8" }),
   );
@@ -130,8 +133,8 @@ describe("a running program", () => {
     assert.deepEqual(await session.invoke("plugin:window|destroy"), {
       error: "Command plugin:window|destroy not allowed by ACL",
     });
-    assert.deepEqual(await session.invoke("plugin:os|hostname"), {
-      error: "Plug-in os is not available",
+    assert.deepEqual(await session.invoke("plugin:path|join"), {
+      error: "Plug-in path is not available",
     });
   });
 
@@ -223,6 +226,9 @@ describe("a running program", () => {
     );
     await new Promise((r) => setTimeout(r, 300));
     assert.equal(await session.execute("return window.location.href"), before);
+    // A script's own navigation is refused, and a window.open without the user's click is
+    // blocked: neither reaches the system's handler.
+    assert.deepEqual(opener.launches(), []);
   });
 });
 
@@ -247,26 +253,69 @@ describe("local storage", () => {
   });
 });
 
-describe("closing the window", () => {
-  // The application's page always listens for the close request now and answers it with its own
-  // dialog, whose "Exit completely" needs the process service, which is not built yet.
-  test(
-    "ends the program with exit code 0 when the page does not listen",
-    {
-      skip: "the page always listens for the close request; its exit needs the process service",
-    },
-    async (t) => {
-      const own = scratchDir();
-      t.after(() => own.remove());
-      const program = spawn(binary, [], {
-        env: programEnv(xvfb.display, own.dir),
-        stdio: "ignore",
+describe("ending the program", () => {
+  // A program of its own, started through a stand-in that records its exit code.
+  async function startRecordedProgram(t) {
+    const own = scratchDir();
+    const exitFile = join(own.dir, "exit-code");
+    const starter = join(own.dir, "start-program");
+    writeFileSync(
+      starter,
+      `#!/bin/sh\n"$KELU_TEST_PROGRAM" "$@"\necho $? > "$KELU_TEST_EXIT_FILE"\n`,
+      { mode: 0o755 },
+    );
+    const ownDriver = await startDriver(
+      programEnv(xvfb.display, own.dir, {
+        KELU_TEST_PROGRAM: binary,
+        KELU_TEST_EXIT_FILE: exitFile,
+      }),
+    );
+    t.after(async () => {
+      // A program that did not end by itself (the test failed) is ended here.
+      await waitFor(() => !ownDriver.hasPrograms(), "the program to exit").catch(() => {
+        for (const pid of ownDriver.programs()) process.kill(pid, "SIGKILL");
       });
-      const exited = new Promise((r) => program.on("exit", (code) => r(code)));
-      await waitFor(() => closeWindow(xvfb.display), "the window");
-      assert.equal(await exited, 0);
-    },
-  );
+      ownDriver.stop();
+      own.remove();
+    });
+    const session = await startSession(ownDriver, { binary: starter });
+    await waitFor(
+      async () => (await session.invoke("plugin:window|is_visible")).ok,
+      "shown",
+    );
+    const exitCode = async () => {
+      await waitFor(() => existsSync(exitFile), "the program to exit");
+      return readFileSync(exitFile, "utf8").trim();
+    };
+    return { session, exitCode };
+  }
+
+  // The driven program ends under the script's feet: the driver may answer with an error, or not
+  // at all, so the answer is not waited for.
+  const runToTheEnd = (session, script) => void session.execute(script).catch(() => undefined);
+
+  test("closing the window through the page's \"Exit completely\" exits 0", async (t) => {
+    const { session, exitCode } = await startRecordedProgram(t);
+    assert.ok(closeWindow(xvfb.display));
+    await waitFor(
+      () => session.execute("return document.querySelector('.close-request__exit') !== null"),
+      "the page's close dialog",
+    );
+    runToTheEnd(session, "document.querySelector('.close-request__exit').click(); return null");
+    assert.equal(await exitCode(), "0");
+  });
+
+  test("the process service exits with the page's code", async (t) => {
+    const { session, exitCode } = await startRecordedProgram(t);
+    assert.deepEqual(await session.invoke("plugin:process|exit", { code: "7" }), {
+      error: "invalid args `code`: expected an integer",
+    });
+    runToTheEnd(
+      session,
+      "window.__KELU_IPC__.invoke('plugin:process|exit', { code: 7 }); return null",
+    );
+    assert.equal(await exitCode(), "7");
+  });
 });
 
 describe("a start with a broken settings file", () => {

@@ -22,12 +22,12 @@ TEST(AccessListTest, GrantsTheCommandsOfEveryPlugin) {
     ASSERT_TRUE(key.starts_with("plugin:")) << key;
     per_plugin[std::string(key.substr(7, key.find('|') - 7))]++;
   }
-  EXPECT_EQ(list.keys().size(), 116u);
+  EXPECT_EQ(list.keys().size(), 119u);
   const std::map<std::string, int> expected = {
-      {"window", 29}, {"menu", 22},   {"tray", 11},           {"path", 8},
-      {"os", 8},      {"app", 5},     {"webview", 5},         {"image", 5},
-      {"dialog", 5},  {"event", 4},   {"updater", 4},         {"autostart", 3},
-      {"opener", 2},  {"process", 2}, {"prevent-default", 2}, {"resources", 1},
+      {"window", 29},   {"menu", 22},        {"tray", 11},  {"path", 8},    {"os", 8},
+      {"app", 5},       {"webview", 5},      {"image", 5},  {"dialog", 5},  {"event", 4},
+      {"updater", 4},   {"autostart", 3},    {"opener", 2}, {"process", 2}, {"prevent-default", 2},
+      {"resources", 1}, {"secure-store", 3},
   };
   EXPECT_EQ(per_plugin, expected);
 }
@@ -43,6 +43,8 @@ TEST(AccessListTest, DecidesByKeyAndWindow) {
       {"plugin:event|listen", "main", "allowed"},
       {"plugin:app|version", "main", "allowed"},
       {"plugin:os|hostname", "main", "allowed"},
+      {"plugin:secure-store|get", "main", "allowed"},
+      {"plugin:secure-store|set", "other", "Command plugin:secure-store|set" + rejected},
       {"plugin:updater|check", "main", "allowed"},
       {"plugin:prevent-default|keyboard", "main", "allowed"},
       {"plugin:prevent-default|pointer", "any-window", "allowed"},

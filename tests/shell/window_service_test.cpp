@@ -2,40 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/recording_window.hpp"
 #include "support/test_app.hpp"
 
 namespace kelu {
 namespace {
 
 using nlohmann::json;
-
-// A window that records the actions asked of it.
-class RecordingWindow : public NativeWindow {
- public:
-  WindowState state() const override {
-    WindowState s;
-    s.label = "main";
-    s.title = "Kelu AI - AI Edge Computing Sharing Economy";
-    s.visible = visible;
-    s.dark = true;
-    s.inner_size = {1280, 720};
-    return s;
-  }
-  void show() override { visible = true, actions.push_back("show"); }
-  void hide() override { visible = false, actions.push_back("hide"); }
-  void focus() override { actions.push_back("focus"); }
-  void close() override { actions.push_back("close"); }
-  void toggle_maximize() override { actions.push_back("toggle_maximize"); }
-  std::vector<MonitorInfo> monitors() const override { return {monitor}; }
-  std::optional<MonitorInfo> current_monitor() const override { return monitor; }
-  std::optional<MonitorInfo> primary_monitor() const override { return std::nullopt; }
-  std::optional<MonitorInfo> monitor_at(PhysicalPosition) const override { return monitor; }
-  PhysicalPosition cursor_position() const override { return {3, 4}; }
-
-  bool visible = false;
-  std::vector<std::string> actions;
-  MonitorInfo monitor{"Screen", {0, 0}, {1600, 900}, 1.0};
-};
 
 class WindowServiceTest : public ::testing::Test {
  protected:
@@ -49,7 +22,7 @@ class WindowServiceTest : public ::testing::Test {
     return answer;
   }
 
-  RecordingWindow window;
+  testing::RecordingWindow window;
   WindowService service{[this](std::string_view label) -> NativeWindow* {
     return label == "main" ? &window : nullptr;
   }};

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "docker/docker_desktop.hpp"
+#include "docker/docker_settings_path.hpp"
 #include "docker/registry_docker_desktop.hpp"
 #include "system_info/home_folder.hpp"
 #include "win32.text.hpp"
@@ -66,6 +67,18 @@ TEST(Win32DockerDesktopTest, InstalledAndStartedFromTheUninstallKey) {
   EXPECT_FALSE(platform_docker_desktop()->installed());
   std::error_code ignored;
   fs::remove_all(folder, ignored);
+}
+
+TEST(Win32DockerDesktopTest, TheSettingsFileIsInTheRoamingDockerFolder) {
+  const fs::path home =
+      fs::temp_directory_path() / ("KeluHome" + std::to_string(GetCurrentProcessId()));
+  const std::string folder = win32::narrow(home.wstring()) + "\\AppData\\Roaming\\Docker\\";
+  EXPECT_EQ(docker_settings_path(win32::narrow(home.wstring())), folder + "settings-store.json");
+  // Any entry of that name counts, a folder too.
+  fs::create_directories(fs::path(win32::wide(folder + "settings.json")));
+  EXPECT_EQ(docker_settings_path(win32::narrow(home.wstring())), folder + "settings.json");
+  std::error_code ignored;
+  fs::remove_all(home, ignored);
 }
 
 TEST(Win32DockerDesktopTest, TheProfileFolderIsTheHomeFolder) {

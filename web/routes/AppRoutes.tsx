@@ -11,7 +11,10 @@ import { LoginPage } from "../pages/login/LoginPage.tsx";
 import { MainIndexPage } from "../pages/main/MainIndexPage.tsx";
 import { MainPageLayout } from "../pages/main/MainPageLayout.tsx";
 import { useCloseRequest } from "../pages/main/useCloseRequest.ts";
+import { ModelManagerPage } from "../pages/models/ModelManagerPage.tsx";
+import { SettingsPage } from "../pages/settings/SettingsPage.tsx";
 import { TrainAIPage } from "../pages/train/TrainAIPage.tsx";
+import { SystemTray } from "../pages/tray/SystemTray.tsx";
 import { useWorkLoop } from "../work/loop/useWorkLoop.ts";
 
 const TracedRoutes = withSentryReactRouterV7Routing(Routes);
@@ -28,12 +31,13 @@ export function AppRoutes() {
           <Route path="main" element={<MainPageLayout useWorkLoop={useWorkLoop} />}>
             <Route index element={<MainIndexPage />} />
             <Route path="train-ai" element={<TrainAIPage />} />
-            <Route path="manage-models" element={null} />
-            <Route path="settings" element={null} />
+            <Route path="manage-models" element={<ModelManagerPage />} />
+            <Route path="settings" element={<SettingsPage />} />
           </Route>
         </Route>
       </TracedRoutes>
       <LanguagePopup />
+      <SystemTray />
       <AskPopup />
       <GA4HeartbeatTracker />
       <Toaster position="top-center" richColors theme="dark" />

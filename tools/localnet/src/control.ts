@@ -74,6 +74,10 @@ export function controlListener(deps: ControlDeps): RequestListener {
         if (!isRecord(body.manifest)) throw new ControlError("manifest must be a JSON object");
         state.release.manifest = body.manifest;
       }
+      if (body.release !== undefined) {
+        if (typeof answer.package_url !== "string") throw new ControlError("release needs the package");
+        state.release.manifest = releaseManifest(body.release, answer.package_url);
+      }
       answer.manifest_url = deps.updateUrl() + deps.manifestPath;
       return answer;
     },
@@ -131,4 +135,19 @@ function orderOf(body: JsonRecord, state: NetworkState): Json {
   if (body.order !== undefined && !isRecord(body.order)) throw new ControlError("order must be a JSON object");
   const order = state.orders.compose(body.order ?? {});
   return body.as_text === true ? JSON.stringify(order) : order;
+}
+
+/** The manifest that offers `release` ({version, signature, notes?, pub_date?, platform?}) for one platform. */
+function releaseManifest(release: Json | undefined, packageUrl: string): JsonRecord {
+  if (!isRecord(release) || !isNonEmptyText(release.version) || !isNonEmptyText(release.signature)) {
+    throw new ControlError("release needs version and signature texts");
+  }
+  const platform = release.platform ?? "linux-x86_64";
+  if (!isNonEmptyText(platform)) throw new ControlError("release platform must be a text");
+  return {
+    version: release.version,
+    notes: isText(release.notes) ? release.notes : "",
+    pub_date: isText(release.pub_date) ? release.pub_date : new Date().toISOString(),
+    platforms: { [platform]: { url: packageUrl, signature: release.signature } },
+  };
 }

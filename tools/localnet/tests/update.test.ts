@@ -48,4 +48,24 @@ describe("update host", () => {
       404,
     );
   });
+
+  it("offers a release of a package for the Linux platform key in one call", async () => {
+    const bytes = Buffer.from("signed package");
+    const set = (
+      await testNet.control("POST", "update", {
+        package_base64: bytes.toString("base64"),
+        package_name: "kelu-ai_0.4.0_linux-x86_64.tar.gz",
+        release: { version: "0.4.0", notes: "Notes", signature: "c2lnbmF0dXJl" },
+      })
+    ).json();
+    const manifest = (await request(set.manifest_url)).json();
+    assert.equal(manifest.version, "0.4.0");
+    assert.equal(manifest.notes, "Notes");
+    assert.equal(typeof manifest.pub_date, "string");
+    assert.deepEqual(manifest.platforms, { "linux-x86_64": { url: set.package_url, signature: "c2lnbmF0dXJl" } });
+    assert.deepEqual((await request(set.package_url)).body, bytes);
+
+    const refused = await testNet.control("POST", "update", { release: { version: "0.5.0", signature: "x" } });
+    assert.equal(refused.status, 400);
+  });
 });

@@ -10,9 +10,18 @@ export const shellWindow = {
   hide: () => invoke<null>("plugin:window|hide", MAIN_WINDOW),
 };
 
+/** An RGBA picture, its pixels in base64. */
+export interface WindowIcon {
+  width: number;
+  height: number;
+  rgba: string;
+}
+
 export const shellApp = {
   /** The application's version text. */
   version: () => invoke<string>("plugin:app|version"),
+  /** The application's window icon, or null when it has none. */
+  defaultWindowIcon: () => invoke<WindowIcon | null>("plugin:app|default_window_icon"),
 };
 
 export const shellProcess = {

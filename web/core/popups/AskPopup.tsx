@@ -1,6 +1,8 @@
-// The question dialog. One question is pending at a time: a new question, a dismissal (backdrop
-// or Escape) or the dialog going away settles the pending one without an answer.
+// The question dialog. One question is pending at a time: a new question, a dismissal (backdrop,
+// or Escape while the dialog is the topmost layer) or the dialog going away settles the pending
+// one without an answer.
 import { useCallback, useEffect, useRef, useState } from "react";
+import { useEscapeLayer } from "./escape-layers.ts";
 import { askPopupRef, type AskAnswer, type AskPopupHandle, type AskPopupOptions } from "./app-popups.ts";
 import "./popups.css";
 
@@ -50,14 +52,7 @@ export function AskPopup() {
     };
   }, [settle]);
 
-  useEffect(() => {
-    if (!isOpen) return undefined;
-    const onKeyDown = (event: KeyboardEvent) => {
-      if (event.key === "Escape") close(undefined);
-    };
-    document.addEventListener("keydown", onKeyDown);
-    return () => document.removeEventListener("keydown", onKeyDown);
-  }, [isOpen, close]);
+  useEscapeLayer(isOpen, () => close(undefined));
 
   if (!isOpen) return null;
   const panelClass = ["popup-panel", "ask-popup", options.containerClassName].filter(Boolean).join(" ");

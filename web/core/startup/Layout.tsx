@@ -1,7 +1,8 @@
 // The root layout: shows the window, prepares the session behind the splash page, then routes by
 // the member record for the rest of the page's life.
-import { useEffect } from "react";
+import { useEffect, useEffectEvent } from "react";
 import { Outlet, useNavigate } from "react-router-dom";
+import { CheckAndDownloadUpdate } from "../../pages/updates/CheckAndDownloadUpdate.tsx";
 import { useAnalyticsConfiguration } from "../analytics/useAnalyticsConfiguration.ts";
 import { setCrashReportUser } from "../crash-report/crash-reporting.ts";
 import { useAppStore } from "../store/app-store.ts";
@@ -21,9 +22,12 @@ export function Layout() {
     void showMainWindow();
   }, []);
 
+  // The router's navigate function changes with every location; routing by the member must run
+  // only when preparation ends or the member changes, never on a move to another page.
+  const routeByMember = useEffectEvent((signedIn: boolean) => void navigate(signedIn ? MAIN_ROUTE : LOGIN_ROUTE));
   useEffect(() => {
-    if (!isLoading) void navigate(memberInfo ? MAIN_ROUTE : LOGIN_ROUTE);
-  }, [isLoading, memberInfo, navigate]);
+    if (!isLoading) routeByMember(memberInfo !== null);
+  }, [isLoading, memberInfo]);
 
   useAnalyticsConfiguration(isLoading);
 
@@ -31,5 +35,11 @@ export function Layout() {
     if (memberInfo) setCrashReportUser(memberInfo);
   }, [memberInfo]);
 
-  return isLoading ? <LoadingPage /> : <Outlet />;
+  if (isLoading) return <LoadingPage />;
+  return (
+    <>
+      <CheckAndDownloadUpdate />
+      <Outlet />
+    </>
+  );
 }

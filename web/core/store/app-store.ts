@@ -1,11 +1,12 @@
 // The application store: the running page's identity, session and update state. Not persisted;
 // what must survive a restart is in the secure store.
 import { create } from "zustand";
+import type { UpdateOffer } from "../bridge/self-update.ts";
 import type { AppConfig, MemberInfo } from "../http/backend-records.ts";
 import type { DeviceInfo } from "./device-info.ts";
 
-/** A downloaded update waiting to be installed (its shape belongs to the updater). */
-export type PendingUpdateInstall = object;
+/** A downloaded update waiting to be installed. */
+export type PendingUpdateInstall = UpdateOffer;
 
 export interface AppState {
   appVersion: string | null;

@@ -4,7 +4,10 @@ import { Navigate, Outlet } from "react-router-dom";
 import { LOGIN_ROUTE } from "../../core/startup/Layout.tsx";
 import { useAppStore } from "../../core/store/app-store.ts";
 import { DockerPullingLogs } from "../../work/models/DockerPullingLogs.tsx";
+import { ErrorDiagnosis } from "../diagnosis/ErrorDiagnosis.tsx";
 import { useGetMemberBalance } from "../nodes/earning-queries.ts";
+import { ProfilePopup } from "../profile/ProfilePopup.tsx";
+import { FirstInstallTour } from "../tour/FirstInstallTour.tsx";
 import { MainPageContextProvider, type MainPageContextValue } from "./main-page-context.tsx";
 import { Sidebar } from "./Sidebar.tsx";
 import "./main.css";
@@ -31,7 +34,10 @@ export function MainPageLayout({ useWorkLoop }: MainPageLayoutProps) {
           <Outlet />
         </main>
       </div>
+      <ProfilePopup />
       <DockerPullingLogs />
+      <ErrorDiagnosis />
+      <FirstInstallTour />
     </MainPageContextProvider>
   );
 }

@@ -1,6 +1,7 @@
 // The reward-history dialog: total, type filter, chart and table of rewards.
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { useTranslation } from "react-i18next";
+import { useEscapeLayer } from "../../core/popups/escape-layers.ts";
 import { keluIcon } from "../../core/views/images.ts";
 import { CloseIcon } from "../../core/views/CloseIcon.tsx";
 import { Loading } from "../../core/views/Loading.tsx";
@@ -25,14 +26,7 @@ export function RewardHistoryModal({ isOpen, onClose }: RewardHistoryModalProps)
   const selected = filters.find((filter) => filter.key === selectedKey) ?? filters[0];
   const rows = shownHistories(data, selected);
 
-  useEffect(() => {
-    if (!isOpen) return undefined;
-    const closeOnEscape = (event: KeyboardEvent) => {
-      if (event.key === "Escape") onClose();
-    };
-    document.addEventListener("keydown", closeOnEscape);
-    return () => document.removeEventListener("keydown", closeOnEscape);
-  }, [isOpen, onClose]);
+  useEscapeLayer(isOpen, onClose);
 
   if (!isOpen) return null;
   const empty = <p className="reward-history__empty">{t("train.label.history_empty")}</p>;

@@ -15,3 +15,9 @@ export const emptyStateBackground = "/assets/images/background/background-empty-
 
 export const trainingVideo = "/assets/videos/training.webm";
 export const getMoreNodeVideo = "/assets/videos/get-more-node.mp4";
+
+/** The large warning picture of the questions and notices. */
+export const warningImage = "/assets/images/warning.svg";
+export const manageModelBackground = "/assets/images/background/background-manage-model.png";
+export const tourPopupBackground = "/assets/images/background/background-tour-popup.png";
+export const modelsIllustration = "/assets/images/models.png";

@@ -1,19 +1,11 @@
-import { mkdirSync } from "node:fs";
-import { join } from "node:path";
-import { fileURLToPath } from "node:url";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { GpuInfo, SystemOverview } from "../../core/bridge/native-types.ts";
-import { Localnet } from "../support/localnet.ts";
+import type { Localnet } from "../support/localnet.ts";
 import { image, modelRecord } from "../support/models.ts";
-import { buildPage } from "./support/build-page.ts";
-import { launchChromium, type Browser } from "./support/chromium.ts";
-import { installPageBridge } from "./support/page-bridge.ts";
-import { serveFolder, type StaticServer } from "./support/static-server.ts";
+import { openSignedInPage, type SignedInPage } from "./support/signed-in-page.ts";
 
 const FIXTURE = "tests/browser/fixtures/dashboard-page.html";
-/** Reference pictures of the dashboard, kept with the test output. */
-const PICTURES = fileURLToPath(new URL("../../test-output/screenshots/", import.meta.url));
 
 const overview: SystemOverview = {
   total_ram: 16_384,
@@ -34,35 +26,21 @@ const gpus: GpuInfo[] = [
 ];
 
 let net: Localnet;
-let browser: Browser;
-let server: StaticServer;
 let page: Page;
-const pageErrors: string[] = [];
+let opened: SignedInPage | undefined;
+let pageErrors: string[];
+let picture: SignedInPage["picture"];
 
 beforeAll(async () => {
-  mkdirSync(PICTURES, { recursive: true });
-  const [started, launched, dist] = await Promise.all([Localnet.start(), launchChromium(), buildPage(FIXTURE)]);
-  net = started;
-  browser = launched;
-  server = await serveFolder(dist, FIXTURE);
-  page = await browser.context.newPage();
-  await page.setViewportSize({ width: 1280, height: 800 });
-  page.on("pageerror", (error) => pageErrors.push(error.message));
-  await installPageBridge(page, net, {
-    secureRecords: { device: "device-dashboard", accessToken: await net.memberToken() },
-    commands: { get_system_overview: () => overview, get_all_gpu_info: () => gpus },
+  opened = await openSignedInPage(FIXTURE, "device-dashboard", {
+    get_system_overview: () => overview,
+    get_all_gpu_info: () => gpus,
   });
-  await page.goto(`${server.origin}/`);
-  await page.waitForURL("**/main/train-ai", { timeout: 20_000 });
+  ({ net, page, errors: pageErrors, picture } = opened);
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-  await net?.stop();
-});
+afterAll(() => opened?.close());
 
-const picture = (name: string) => page.screenshot({ path: join(PICTURES, name), animations: "disabled" });
 const textOf = (selector: string) => page.locator(selector).first().innerText();
 
 describe("the training dashboard in Chromium", () => {

@@ -1,3 +1,4 @@
+import { act } from "react";
 import { describe, expect, it, vi } from "vitest";
 import { getMemberInfo } from "../../core/http/start-up-calls.ts";
 import { useAppStore } from "../../core/store/app-store.ts";
@@ -27,11 +28,20 @@ describe("Layout against the stand-in network", () => {
     expect(shim.callsOf("generate_signature")).toHaveLength(2);
   });
 
-  it("later launch with a valid token lands on the main page; a 401 later returns to the login page", async () => {
+  it("later launch with a valid token lands on the main page, stays where the user goes; a 401 returns to the login page", async () => {
     const token = await app.net.memberToken();
     const shim = await prepareNetworkPage(app.net, { device: "device-1", accessToken: token });
     startPage();
     await landsOn("/main/train-ai");
+    const modelsEntry = await vi.waitFor(() => {
+      const entry = document.querySelector<HTMLElement>("#tab-menu-manage-models");
+      expect(entry).not.toBeNull();
+      return entry!;
+    });
+    await act(async () => modelsEntry.click());
+    await landsOn("/main/manage-models");
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    expect(window.location.pathname).toBe("/main/manage-models");
 
     useAppStore.setState({ accessToken: "revoked-token" });
     await expect(getMemberInfo()).rejects.toMatchObject({ response: { status: 401 } });

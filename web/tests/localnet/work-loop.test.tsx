@@ -13,6 +13,7 @@ import { DockerCommands, RESULT_BYTES } from "../support/docker-commands.ts";
 import { Localnet, type RecordEntry } from "../support/localnet.ts";
 import { image } from "../support/models.ts";
 import { preparePage } from "../support/page-fixture.ts";
+import { updateOffer } from "../support/update-offer.ts";
 
 const DEFAULT_IMAGE = "127.0.0.1:5000/kelu-test/object-detection:v1";
 const LIMIT = { timeout: 20_000 };
@@ -341,7 +342,7 @@ describe("the work loop against the stand-in network", () => {
 
   it("stops working while an update waits to be installed", async () => {
     await mountAndRegister();
-    useAppStore.setState({ hasPendingUpdateInstall: {} });
+    useAppStore.setState({ hasPendingUpdateInstall: updateOffer("0.2.2") });
     await vi.waitFor(() => expect(shownStatus()).toBe("ready disconnected"), LIMIT);
     expect(logMessages()).toContain("[WS] Disconnecting socket, stop receiving new orders to prepare for update");
     useAppStore.setState({ hasPendingUpdateInstall: null });

@@ -41,6 +41,8 @@ export type EventHandler = (event: { event: string; payload: unknown }) => void;
 export class BridgeShim {
   readonly calls: ShimCall[] = [];
   readonly secureRecords: Map<string, string>;
+  /** The start-up registration the autostart service keeps. */
+  autostartEnabled = false;
   private readonly listeners = new Map<string, Set<EventHandler>>();
   private readonly commands: Record<string, CommandHandler>;
 
@@ -99,6 +101,17 @@ export class BridgeShim {
       "plugin:window|show": () => null,
       "plugin:window|set_focus": () => null,
       "plugin:process|restart": () => null,
+      "plugin:app|default_window_icon": () => null,
+      "plugin:updater|check": () => null,
+      "plugin:autostart|is_enabled": () => this.autostartEnabled,
+      "plugin:autostart|enable": () => {
+        this.autostartEnabled = true;
+        return null;
+      },
+      "plugin:autostart|disable": () => {
+        this.autostartEnabled = false;
+        return null;
+      },
       ...Object.fromEntries(Object.entries(OS_FACTS).map(([cmd, value]) => [cmd, () => value])),
       "plugin:secure-store|get": (args) => this.secureRecords.get(text(args, "key")) ?? null,
       "plugin:secure-store|set": (args) => {

@@ -1,5 +1,6 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { initialAppState, useAppStore, type AppState } from "../../core/store/app-store.ts";
+import { updateOffer } from "../support/update-offer.ts";
 
 const member = { accountId: 42, memberInfo: { fullName: "A", email: "a@b.c", phone: "1", avatar: "" } };
 
@@ -28,7 +29,7 @@ const filled: AppState = {
   memberInfo: member,
   memberBalance: 12.5,
   isMSIX: true,
-  hasPendingUpdateInstall: { version: "0.2.2" },
+  hasPendingUpdateInstall: updateOffer("0.2.2"),
   hasUpdate: true,
 };
 

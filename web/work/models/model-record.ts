@@ -2,10 +2,10 @@
 // keeps beside them, and the pull progress records that the native pull delivers.
 import type { ImageSummary } from "../../core/bridge/native-types.ts";
 
-/** One range of an estimate. */
+/** One range of an estimate; the backend may leave a bound out. */
 export interface EstimateRange {
-  from: number;
-  to: number;
+  from?: number;
+  to?: number;
 }
 
 /** An item of the backend's model catalogue, kept with every field the backend sent. */
@@ -16,12 +16,12 @@ export interface CatalogueItem {
   dockerName: string;
   type: string;
   description: string;
-  /** Badge words, matched case-insensitively as parts of the text. */
-  topics: string;
+  /** Badge words, matched case-insensitively as parts of the text; some models carry none. */
+  topics?: string;
   icon: string;
   updatedAt: string;
   totalDownload: number;
-  estimate: { secondPerJob: EstimateRange; keluPerJob: EstimateRange };
+  estimate?: { secondPerJob?: EstimateRange; keluPerJob?: EstimateRange };
   /** What the model needs; memory, disk and GPU memory in MiB. */
   config: {
     cpu: { model: string };

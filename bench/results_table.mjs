@@ -1,0 +1,45 @@
+// Reads the printed output of the benchmarks (bench/run, system_info_bench, dashboard_idle.mjs)
+// from standard input and prints one Markdown table of their figures, each beside what it is
+// compared with and the ratio where there is one.
+
+import { readFileSync } from "node:fs";
+
+const rows = [];
+let heading = "";
+let baseline = "";
+
+const ratioLine = /^\s+(.+?)\s{2,}([\d.]+ \w+)\s+\(([\d.]+)x(?:, goal ([^;)]+))?[;)]?(.*)$/;
+const plainLine = /^\s+(.+?)\s{2,}([\d.]+ \w+)(.*)$/;
+const shellRow = /^(start-up to window shown ms|resident memory MiB|idle CPU % of one core)\s+([\d.]+)\s+([\d.]+)\s+([\d.]+)$/;
+const pingLine = /^\s+median ([\d.]+ ms), p90 ([\d.]+ ms) \(goal: (.+)\)$/;
+const systemInfoLine = /^(system_overview|gpu_list_of_this_machine)\/repeats:\d+_median\s+([\d.]+ \w+)/;
+const dashboardLine = /^idle CPU with the dashboard open, % of one core: median ([\d.]+)$/;
+
+for (const line of readFileSync(0, "utf8").split("\n")) {
+  let match;
+  if ((match = shellRow.exec(line))) {
+    rows.push([`program beside a bare WebKitGTK window: ${match[1]}`, match[2], `bare view ${match[3]}`, match[4], ""]);
+  } else if ((match = systemInfoLine.exec(line))) {
+    const name = match[1] === "system_overview" ? "get_system_overview per call" : "get_all_gpu_info per call";
+    rows.push([name, match[2], "", "", ""]);
+  } else if ((match = dashboardLine.exec(line))) {
+    rows.push(["idle CPU with the dashboard open, % of one core", match[1], "", "", ""]);
+  } else if ((match = pingLine.exec(line))) {
+    rows.push([heading, `median ${match[1]}, p90 ${match[2]}`, "", "", match[3]]);
+  } else if ((match = ratioLine.exec(line))) {
+    // What follows the ratio's parenthesis, without a closing one left over from it.
+    let extra = match[5].replace(/^,\s*/, "").trim();
+    if (!extra.includes("(")) extra = extra.replace(/\)$/, "");
+    rows.push([`${heading}: ${match[1]}`, match[2] + (extra ? `, ${extra}` : ""), baseline, match[3], match[4] ?? ""]);
+  } else if ((match = plainLine.exec(line))) {
+    baseline = `${match[1]} ${match[2]}`;
+  } else if (/^\S/.test(line) && !line.startsWith("median of runs")) {
+    heading = line.trim();
+    baseline = "";
+  }
+}
+
+const cell = (text) => String(text).replaceAll("|", "\\|");
+console.log("| measure | program | compared with | ratio | goal |");
+console.log("|---|---|---|---|---|");
+for (const row of rows) console.log(`| ${row.map(cell).join(" | ")} |`);

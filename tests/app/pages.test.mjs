@@ -1,0 +1,171 @@
+// The signed-in pages of the program against the stand-in network and the real engine: the
+// training dashboard idle, with a job of the installed model running, after it; the reward
+// history; and the answer to the window's close button. Pictures of each go with the test output.
+
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+
+import { testModelItem } from "./engine.mjs";
+import { closeWindow, waitFor } from "./harness.mjs";
+import { openProgram, startProgramStand, startWithModelImages } from "./program.mjs";
+
+const MODEL_TYPE = "APP_TEST_DETECTION";
+
+// A catalogue of one model whose image is the first reference.
+const catalogueOf = ([reference]) => [
+  testModelItem({
+    id: "APP_TEST_MODEL_1",
+    name: "App Test Detection",
+    type: MODEL_TYPE,
+    dockerName: reference,
+  }),
+];
+
+const closeDialog = '[role="dialog"]';
+
+describe("the training dashboard with an installed model", () => {
+  let program;
+  let stand;
+  let page;
+  let reference;
+  let order;
+
+  before(async () => {
+    // Installed before the program starts: the model list finds it at once.
+    program = await startWithModelImages({
+      stem: "pages",
+      tags: ["v1"],
+      installed: true,
+      catalogue: catalogueOf,
+    });
+    ({ stand, page } = program);
+    [reference] = program.references;
+  });
+
+  after(() => program?.stop());
+
+  test("idle: the job panel, balance, nodes and this machine's figures", async () => {
+    // The work loop is up once the job channel has announced the installed model.
+    await waitFor(
+      async () =>
+        (await stand.net.state()).jobNodes.some((node) => node.models?.includes(MODEL_TYPE)),
+      "the job channel to announce the model",
+      30000,
+    );
+    await page.waitForElement(".computer-info", "CPU:");
+    await page.waitForElement(".cloud-nodes, body", "My Nodes (1)");
+    assert.equal(await page.text(".job-panel__title"), "AI ON EDGE COMPUTING");
+    const free = await page.session.execute(
+      "return document.querySelectorAll('.job-card--free').length",
+    );
+    assert.equal(free, 3);
+    assert.equal(await page.text('[data-testid="member-balance"]'), "0.00");
+    assert.ok(await page.find("#tab-menu-train-ai.menu-item--active"));
+    // The RAM line is a share of this machine's memory, never "NaN".
+    assert.match(await page.text(".computer-info"), /\d+\.\d\/\d+\.\d GB \d\d%/);
+    assert.doesNotMatch(await page.text(".computer-info"), /NaN/);
+    await page.picture("dashboard-idle.png");
+  });
+
+  test("running: the job's card with its progress and the log lines", async () => {
+    const pushed = await stand.net.control("POST", "orders", {
+      order: {
+        reward: 1.75,
+        title: "Object detection",
+        dockerConfig: { image: reference, env: [] },
+      },
+    });
+    assert.equal(pushed.delivered, 1);
+    order = pushed.order;
+    const card = await page.waitForElement(".job-card--running .running-job__status-text");
+    assert.ok(card);
+    await waitFor(
+      async () =>
+        /^[1-9]\d*%$/.test((await page.text(".job-card--running .running-job__percent")) ?? ""),
+      "the job's progress",
+    );
+    assert.equal(await page.text(".job-card--running .running-job__id"), order.id.slice(-10));
+    await page.waitForElement(".job-logs__line");
+    await page.picture("dashboard-running.png");
+  });
+
+  test("after the job: the success card and the balance raised by the reward", async () => {
+    await page.waitForElement(".job-card--running svg[aria-label='success']", undefined, 30000);
+    assert.match(await page.text(".job-card--running"), /\+1\.75/);
+    await waitFor(
+      async () => (await page.text('[data-testid="member-balance"]')) === "1.75",
+      "the balance to rise",
+    );
+    const { completedJobs } = await stand.net.state();
+    assert.ok(
+      completedJobs.some((job) => JSON.stringify(job).includes(order.id)),
+      JSON.stringify(completedJobs),
+    );
+    await page.picture("dashboard-success.png");
+  });
+
+  test("the reward-history dialog with its chart and table", async () => {
+    await page.click(".job-panel__history");
+    await page.waitForElement('[role="dialog"] tbody tr');
+    assert.equal(await page.text('[role="dialog"] [data-testid="history-total"]'), "1.75 KELU");
+    assert.match(await page.text('[role="dialog"] tbody tr'), /\+1\.75000/);
+    assert.ok(await page.find('[role="dialog"] .recharts-bar-rectangle'));
+    // The chart draws its bars in with an animation.
+    await new Promise((r) => setTimeout(r, 1200));
+    await page.picture("reward-history.png");
+  });
+});
+
+describe("the window's close button", () => {
+  let stand;
+  let page;
+
+  before(async () => {
+    stand = await startProgramStand();
+    page = await openProgram(stand);
+    await page.waitForPath("/login/qr");
+  });
+
+  after(async () => {
+    await page?.end();
+    await stand?.stop();
+  });
+
+  const isVisible = async () => (await page.session.invoke("plugin:window|is_visible")).ok;
+
+  const askToClose = async () => {
+    assert.ok(closeWindow(stand.xvfb.display));
+    await page.waitForElement(closeDialog, "Exit application");
+  };
+
+  test("asks in the page's own dialog; Cancel leaves the window open", async () => {
+    await askToClose();
+    const dialog = await page.text(closeDialog);
+    assert.match(
+      dialog,
+      /Do you want to close the application completely or hide it to the system tray\?/,
+    );
+    const buttons = await page.session.execute(
+      "return [...document.querySelectorAll('[role=dialog] button')].map((button) => button.innerText.trim())",
+    );
+    assert.deepEqual(buttons, ["Exit completely", "Hide to tray", "Cancel"]);
+    await page.picture("close-request.png");
+    await page.click(`${closeDialog} button`, "Cancel");
+    await waitFor(async () => !(await page.find(closeDialog)), "the dialog to close");
+    assert.equal(await isVisible(), true);
+  });
+
+  test("Hide to tray hides the window and the program goes on", async () => {
+    await askToClose();
+    // Clicked by the page's own script: the driver's click waits for the window to draw again,
+    // which a hidden window never does.
+    await page.session.execute(
+      `[...document.querySelectorAll("[role=dialog] button")]
+         .find((button) => button.innerText.trim() === "Hide to tray").click(); return null;`,
+    );
+    await waitFor(async () => (await isVisible()) === false, "the window to hide");
+    // The program goes on: its page still answers.
+    assert.equal(await page.path(), "/login/qr");
+    assert.deepEqual(await page.session.invoke("plugin:app|version"), { ok: "0.2.1" });
+  });
+});

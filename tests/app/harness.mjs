@@ -100,6 +100,15 @@ export async function startDriver(env) {
   return { base, programs, hasPrograms, stop: () => driver.kill() };
 }
 
+// A process as "pid (command line)", for error messages.
+function commandLine(pid) {
+  try {
+    return `${pid} (${readFileSync(`/proc/${pid}/cmdline`, "utf8").split("\0").join(" ").trim()})`;
+  } catch {
+    return `${pid}`;
+  }
+}
+
 async function request(method, url, body) {
   const response = await fetch(url, {
     method,
@@ -159,10 +168,26 @@ export async function startSession(driver, options = {}) {
       const element = await request("POST", `${url}/element`, { using: "css selector", value: selector });
       await request("POST", `${url}/element/${Object.values(element)[0]}/click`, {});
     },
+    // Clicks an element as a person would; false while it cannot take the click yet (still
+    // sliding in, covered, or replaced by a new drawing of the page).
+    tryClick: async (id) => {
+      try {
+        await request("POST", `${url}/element/${id}/click`, {});
+        return true;
+      } catch (error) {
+        if (/not interactable|click intercepted|stale element/.test(error.message)) return false;
+        throw error;
+      }
+    },
     // Ends the session and waits until the program it drove has exited.
     end: async () => {
       await request("DELETE", url);
-      await waitFor(() => !driver.hasPrograms(), "the driven program and its web processes to exit");
+      try {
+        await waitFor(() => !driver.hasPrograms(), "the driven program and its web processes to exit");
+      } catch (error) {
+        error.message += `: still running ${driver.programs().map(commandLine).join(", ")}`;
+        throw error;
+      }
     },
   };
   // The page's start routine begins with load_env_config.

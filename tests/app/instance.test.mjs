@@ -125,9 +125,7 @@ describe("a later launch", () => {
 });
 
 describe("restart", () => {
-  // Skipped: in about one run of three the successor is gone by the time the later launch
-  // looks for it, and that launch then runs as an instance of its own; the cause is not found.
-  test("leaves exactly one running instance, which takes later launches", { skip: "the successor sometimes ends early" }, async (t) => {
+  test("leaves exactly one running instance, which takes later launches", async (t) => {
     const session = await startSession(driver);
     const [first] = programPids(env);
     assert.ok(first);

@@ -26,6 +26,13 @@ export function docker(...args) {
   return execFileSync("docker", args, { encoding: "utf8", stdio: ["ignore", "pipe", "pipe"] }).trim();
 }
 
+// Puts the default model's image on the engine or takes it off (its layers stay under the test
+// image's own name): without it the member installs the model as on a new machine.
+export function setDefaultModelImage(present) {
+  if (present) docker("pull", "-q", defaultModelImage);
+  else if (docker("images", "-q", defaultModelImage) !== "") docker("rmi", defaultModelImage);
+}
+
 // The names of the engine's job containers (those of this program, whoever ran them).
 export function jobContainers() {
   return docker("ps", "--all", "--format", "{{.Names}}")
@@ -120,11 +127,18 @@ class Node {
     await waitFor(() => this.has(selector), `an element ${selector}`, timeoutMs);
   }
 
-  // Clicks the element as a user does (the driver moves the pointer there and presses).
+  // Clicks the element as a user does (the driver moves the pointer there and presses), once
+  // it is there and can take the click.
   async click(selector) {
-    await this.waitForSelector(selector);
-    const found = await this.session.command("POST", "/element", { using: "css selector", value: selector });
-    await this.session.command("POST", `/element/${found[elementKey]}/click`, {});
+    await waitFor(
+      async () => {
+        if (!(await this.has(selector))) return false;
+        const found = await this.session.command("POST", "/element", { using: "css selector", value: selector });
+        return this.session.tryClick(found[elementKey]);
+      },
+      `${selector} to take a click`,
+      30000,
+    );
   }
 
   text(selector) {
@@ -163,9 +177,27 @@ class Node {
     await this.waitForPath(trainPath);
   }
 
-  // The default model's image is on the engine (scripts/docker-engine pushes it to the
-  // registry and so tags it locally), so the model list shows the model installed: done once
-  // the node announces its type on the job channel.
+  // A member's first run without the default model's image on the engine: the tour opens, leads
+  // to the models page and to the default model's install button. Done once the model is
+  // installed (a screenshot "models" shows it on its tab) and the node announces its type.
+  async installDefaultModel() {
+    await this.click(".tour-intro__start");
+    await this.click('[data-testid="tour-highlight"]');
+    await this.waitForPath("/main/manage-models");
+    await this.click(".tour-click-area");
+    await waitFor(
+      async () => (await this.text('[data-tab="installed"]')) === "Models installed1",
+      "the default model to be installed",
+      180000,
+    );
+    await this.click('[data-tab="installed"]');
+    await this.waitForSelector(`[id="${defaultModelId}"]`);
+    await this.screenshot("models");
+    await this.waitForDefaultModel();
+  }
+
+  // Done once the model list shows the default model installed and the node announces its type
+  // on the job channel.
   async waitForDefaultModel() {
     await this.waitForJobNode([defaultModelType], 180000);
   }

@@ -93,15 +93,7 @@ export async function openProgram(stand) {
       waitFor(
         async () => {
           const id = await page.find(css, text);
-          if (id === null) return false;
-          try {
-            await call("POST", `/element/${id}/click`, {});
-            return true;
-          } catch (error) {
-            if (/not interactable|click intercepted|stale element/.test(error.message))
-              return false;
-            throw error;
-          }
+          return id !== null && session.tryClick(id);
         },
         `${css}${text ? ` with "${text}"` : ""} to take a click`,
         20000,
@@ -145,8 +137,11 @@ export async function startSignedIn({ catalogue, ...standOptions }) {
     stand,
     page: undefined,
     stop: async () => {
-      await signedIn.page?.end();
-      await stand.stop();
+      try {
+        await signedIn.page?.end();
+      } finally {
+        await stand.stop();
+      }
     },
   };
   try {
@@ -172,14 +167,15 @@ export async function startWithModelImages({ stem, tags, installed = false, cata
       registry,
       engine: true,
     });
-    return {
-      ...signedIn,
+    // The same record, so that a `page` replaced by a later start is the one `stop` ends.
+    const stopSignedIn = signedIn.stop;
+    return Object.assign(signedIn, {
       references: images.references,
       stop: async () => {
-        await signedIn.stop();
+        await stopSignedIn();
         images.remove();
       },
-    };
+    });
   } catch (error) {
     images.remove();
     throw error;

@@ -14,7 +14,14 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 
 import { waitFor } from "./harness.mjs";
-import { defaultModelType, docker, jobContainers, jobEnd, startNode } from "./node-flow.mjs";
+import {
+  defaultModelType,
+  docker,
+  jobContainers,
+  jobEnd,
+  setDefaultModelImage,
+  startNode,
+} from "./node-flow.mjs";
 
 const jobCount = Number(process.argv[2] ?? "30");
 if (!Number.isInteger(jobCount) || jobCount < 1) {
@@ -77,7 +84,9 @@ async function runSoak(checks) {
   let watching = true;
   const silences = [];
   try {
-      node = await startNode({ outputDir });
+    // The faults are the point here, so the default model is on the engine from the start.
+    setDefaultModelImage(true);
+    node = await startNode({ outputDir });
     const proxy = node.engine;
     await node.signInWithQr();
     await node.waitForDefaultModel();

@@ -1,7 +1,7 @@
 // The whole node: the real program under Xvfb against the stand-in network and the real engine.
-// A member signs in by QR code and the default model is installed; orders from the job channel and
-// from the polling source run in containers, their results are uploaded and completed and their
-// rewards credited; an order for an image of no installed model and one whose container prints
+// A member signs in by QR code and installs the default model from the models page; orders from
+// the job channel and from the polling source run in containers, their results are uploaded and
+// completed and their rewards credited; an order for an image of no installed model and one whose container prints
 // no result fail. Screenshots of the login, the models page and the dashboard are kept in
 // KELU_TEST_OUTPUT.
 
@@ -15,9 +15,10 @@ import {
   defaultModelImage,
   defaultModelType,
   expectedSignal,
-    headerOf,
+  headerOf,
   jobContainers,
   registry,
+  setDefaultModelImage,
   startNode,
 } from "./node-flow.mjs";
 
@@ -34,6 +35,7 @@ const detections = {
 let node;
 
 before(async () => {
+  setDefaultModelImage(false);
   node = await startNode({ outputDir });
 });
 
@@ -58,8 +60,8 @@ describe("a node on the stand-in network", { concurrency: false }, () => {
     await waitFor(async () => (await node.balanceShown()) === "0.00", "the balance to show");
   });
 
-  test("the default model's image on the engine makes the model installed, and the node announces it", async () => {
-    await node.waitForDefaultModel();
+  test("the member installs the default model where the tour leads, and the node announces it", async () => {
+    await node.installDefaultModel();
     await node.openDashboard();
   });
 

@@ -1,6 +1,7 @@
 // The demo: one node on the local stand-in network does its whole job. The program signs in
-// with the QR code, finds the default model installed and takes a few scripted orders, from the job
-// channel and from the polling source; the job log is printed as it grows, then a summary.
+// with the QR code, installs the default model where the first-run tour leads and takes a few
+// scripted orders, from the job channel and from the polling source; the job log is printed as
+// it grows, then a summary.
 // On the user's display (DISPLAY set) the window is shown; without one it runs under Xvfb and
 // keeps screenshots. scripts/demo starts the engine and the registry first.
 
@@ -8,7 +9,7 @@ import { createInterface } from "node:readline";
 import { join, resolve } from "node:path";
 
 import { sourceDir } from "../../tests/app/harness.mjs";
-import { startNode } from "../../tests/app/node-flow.mjs";
+import { setDefaultModelImage, startNode } from "../../tests/app/node-flow.mjs";
 
 const display = process.env.DISPLAY || undefined;
 const outputDir = display ? undefined : resolve(process.env.KELU_DEMO_OUTPUT ?? join(sourceDir, "build/demo"));
@@ -44,11 +45,12 @@ process.on("SIGTERM", () => void stop(143));
 
 try {
   say(display ? `starting the program on display ${display}` : "starting the program under Xvfb");
+  setDefaultModelImage(false);
   node = await startNode({ display, outputDir });
   say("signing in with the QR code");
   await node.signInWithQr();
-  say("waiting for the default model");
-  await node.waitForDefaultModel();
+  say("installing the default model from the models page");
+  await node.installDefaultModel();
   await node.openDashboard();
   const printer = setInterval(() => void printNewLogLines().catch(() => undefined), 500);
   for (const { source, order: overrides } of script) {

@@ -147,7 +147,8 @@ class EnginePipeTest : public testing::DockerCommandFixture {
  protected:
   void SetUp() override {
     const char* port = std::getenv("KELU_ENGINE_RELAY_PORT");
-    ASSERT_NE(port, nullptr) << "scripts/wine-tests runs the relay's Linux end";
+    ASSERT_TRUE(port != nullptr && *port != '\0')
+        << "scripts/wine-tests runs the relay's Linux end";
     relay = std::make_unique<PipeRelay>(L"\\\\.\\pipe\\docker_engine",
                                         static_cast<std::uint16_t>(std::atoi(port)));
     monitor_limits = MonitorLimits{1s, 20s, 60s};

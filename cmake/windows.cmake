@@ -6,6 +6,13 @@ set(KELU_WINDOWS_DEPS "" CACHE PATH "The folder that scripts/windows-deps printe
 if(NOT EXISTS "${KELU_WINDOWS_DEPS}/lib/libarchive.a")
   message(FATAL_ERROR "KELU_WINDOWS_DEPS must name the folder that scripts/windows-deps prints")
 endif()
+# A new deps folder (scripts/windows-deps changed) is searched afresh, not the last one's finds.
+if(NOT KELU_WINDOWS_DEPS STREQUAL "${KELU_WINDOWS_DEPS_FOUND_IN}")
+  unset(LibArchive_INCLUDE_DIR CACHE)
+  unset(LibArchive_LIBRARY CACHE)
+  unset(CURL_DIR CACHE)
+  set(KELU_WINDOWS_DEPS_FOUND_IN "${KELU_WINDOWS_DEPS}" CACHE INTERNAL "")
+endif()
 
 set(header_only "${PROJECT_BINARY_DIR}/header-only")
 file(MAKE_DIRECTORY "${header_only}")

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <string>
-#include <system_error>
 
 namespace kelu {
 
@@ -20,14 +19,10 @@ bool is_packaged_app_path(std::string_view executable_path) {
 
 bool check_is_msix() {
   const auto path = running_executable_path();
-  return path && is_packaged_app_path(path->string());
-}
-
-std::optional<std::filesystem::path> running_executable_path() {
-  std::error_code error;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return std::nullopt;
-  return path;
+  if (!path) return false;
+  // As UTF-8 on every platform (a Windows path's native form is UTF-16).
+  const std::u8string text = path->u8string();
+  return is_packaged_app_path(std::string(text.begin(), text.end()));
 }
 
 }  // namespace kelu

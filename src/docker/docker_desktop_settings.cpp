@@ -1,63 +1,23 @@
 #include "docker/docker_desktop_settings.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "docker/settings_file.hpp"
+
 namespace kelu::docker {
-namespace {
-
-std::string system_error(const std::string& what) { return what + ": " + std::strerror(errno); }
-
-// Writes the whole text to a new file next to `path` with `mode`, then renames it over `path`.
-Result<void> replace_file(const std::string& path, const std::string& text, mode_t mode) {
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return fail(system_error("create a temporary file"));
-  bool written = fchmod(fd, mode) == 0;
-  for (std::size_t done = 0; written && done < text.size();) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;  // an interrupted write is retried
-    written = n > 0;
-    if (written) done += static_cast<std::size_t>(n);
-  }
-  written = written && fsync(fd) == 0;
-  written = close(fd) == 0 && written;
-  if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
-    const std::string error = system_error("write " + temporary);
-    unlink(temporary.c_str());
-    return fail(error);
-  }
-  return {};
-}
-
-}  // namespace
 
 Result<void> configure_docker_settings(const std::string& path) {
-  struct stat status {};
-  if (lstat(path.c_str(), &status) != 0) return fail(system_error("stat " + path));
-  if (!S_ISREG(status.st_mode)) return fail(path + " is not a regular file");
-
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail(system_error("open " + path));
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return fail(system_error("read " + path));
-  if (text.starts_with("\xEF\xBB\xBF")) return fail("the file begins with a byte-order mark");
+  auto text = read_regular_file(path);
+  if (!text) return std::move(text).take_error();
+  if (text->starts_with("\xEF\xBB\xBF")) return fail("the file begins with a byte-order mark");
 
   // The reader rejects ill-formed UTF-8 inside strings; outside them any non-ASCII byte is a
   // syntax error anyway.
-  nlohmann::json settings = nlohmann::json::parse(text, nullptr, false);
+  nlohmann::json settings = nlohmann::json::parse(*text, nullptr, false);
   if (settings.is_discarded()) return fail("the file is not JSON");
   if (!settings.is_object()) return fail("the file's JSON is not an object");
   settings["openUIOnStartupDisabled"] = true;
-  return replace_file(path, settings.dump(2, ' ', false, nlohmann::json::error_handler_t::replace),
-                      status.st_mode & 07777);
+  return replace_file(path, settings.dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 }  // namespace kelu::docker

@@ -1,16 +1,13 @@
 #include "docker/docker_settings_path.hpp"
 
-#include <filesystem>
-#include <system_error>
+#include "docker/settings_file.hpp"
 
 namespace kelu {
 
 std::string docker_settings_path(std::string_view home) {
-  // Docker Desktop for Linux keeps its settings in ~/.docker/desktop.
-  const std::string folder = std::string(home) + "/.docker/desktop";
-  std::error_code error;
-  const auto entry = std::filesystem::symlink_status(folder + "/settings.json", error);
-  return folder + (std::filesystem::exists(entry) ? "/settings.json" : "/settings-store.json");
+  const std::string folder = docker::docker_settings_folder(home);
+  const bool current = docker::file_system_entry_exists(folder + "settings.json");
+  return folder + (current ? "settings.json" : "settings-store.json");
 }
 
 }  // namespace kelu

@@ -3,9 +3,9 @@
 #include <boost/asio/local/stream_protocol.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <boost/asio/write.hpp>
 #include <cstdlib>
 
+#include "docker/stream_connection.hpp"
 #include "docker/transport.hpp"
 
 namespace kelu::docker {
@@ -15,33 +15,15 @@ namespace asio = boost::asio;
 using boost::system::error_code;
 using Socket = asio::local::stream_protocol::socket;
 
-class UnixConnection : public EngineConnection {
+class UnixConnection : public StreamConnection<Socket> {
  public:
-  explicit UnixConnection(Socket socket) : socket_(std::move(socket)) {}
-
-  asio::awaitable<error_code> write(std::string_view bytes) override {
-    error_code error;
-    co_await asio::async_write(socket_, asio::buffer(bytes.data(), bytes.size()),
-                               asio::redirect_error(asio::use_awaitable, error));
-    co_return error;
-  }
-
-  asio::awaitable<std::pair<error_code, std::size_t>> read_some(
-      asio::mutable_buffer buffer) override {
-    error_code error;
-    const std::size_t read =
-        co_await socket_.async_read_some(buffer, asio::redirect_error(asio::use_awaitable, error));
-    co_return std::pair(error, read);
-  }
+  using StreamConnection::StreamConnection;
 
   void close() override {
     error_code ignored;
-    socket_.shutdown(Socket::shutdown_both, ignored);
-    socket_.close(ignored);
+    stream_.shutdown(Socket::shutdown_both, ignored);
+    stream_.close(ignored);
   }
-
- private:
-  Socket socket_;
 };
 
 }  // namespace

@@ -9,9 +9,7 @@ namespace kelu {
 std::optional<std::string> registry_text(const RegistryValue& value) {
   using Type = RegistryValue::Type;
   if (value.type == Type::other) return std::nullopt;
-  std::u16string_view data(value.data);
-  while (data.ends_with(u'\0')) data.remove_suffix(1);
-  std::string text = utf8_from_utf16(data);
+  std::string text = utf8_without_trailing_nuls(value.data);
   if (value.type == Type::multi_string) std::replace(text.begin(), text.end(), '\0', '\n');
   return text;
 }

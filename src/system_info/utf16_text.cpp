@@ -27,4 +27,24 @@ std::string utf8_from_utf16(std::u16string_view text) {
   return out;
 }
 
+std::string utf8_without_trailing_nuls(std::u16string_view text) {
+  while (text.ends_with(u'\0')) text.remove_suffix(1);
+  return utf8_from_utf16(text);
+}
+
+std::u16string utf16_from_utf8(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    const char32_t c = decode_utf8(text, pos).value_or(0xFFFD);
+    if (c < 0x10000) {
+      out += static_cast<char16_t>(c);
+    } else {
+      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    }
+  }
+  return out;
+}
+
 }  // namespace kelu

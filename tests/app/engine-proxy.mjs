@@ -4,6 +4,9 @@
 // the program's engine connections in the middle of a run, or keep the engine away for a while
 // as an engine restart does, without touching the engine that everyone shares.
 //
+// It listens on a Unix socket of its own, or on a free loopback TCP port with `{ tcp: true }`
+// (for programs whose sockets have no Unix family, such as Windows programs under Wine).
+//
 // Each request of the program comes on a connection of its own: the proxy reads the first
 // request head of a connection, forwards it with its target rewritten, then passes the rest
 // of the connection through byte for byte (bodies and upgraded streams alike).
@@ -47,11 +50,11 @@ function isOlder(version, than) {
   return major < thanMajor || (major === thanMajor && minor < thanMinor);
 }
 
-export async function startEngineProxy(engineSocket = realEngineSocket()) {
+export async function startEngineProxy(engineSocket = realEngineSocket(), { tcp = false } = {}) {
   const version = await engineVersion(engineSocket);
   const enginePrefix = isOlder(version, "1.47") ? `/v${version}/` : clientPrefix;
-  const dir = mkdtempSync(join(tmpdir(), "kelu-engine-proxy-"));
-  const path = join(dir, "engine.sock");
+  const dir = tcp ? undefined : mkdtempSync(join(tmpdir(), "kelu-engine-proxy-"));
+  const path = tcp ? undefined : join(dir, "engine.sock");
   const open = new Set();
   let refusing = false;
 
@@ -94,7 +97,8 @@ export async function startEngineProxy(engineSocket = realEngineSocket()) {
   });
   await new Promise((resolve, reject) => {
     server.once("error", reject);
-    server.listen(path, resolve);
+    if (tcp) server.listen(0, "127.0.0.1", resolve);
+    else server.listen(path, resolve);
   });
 
   const dropAll = () => {
@@ -106,7 +110,7 @@ export async function startEngineProxy(engineSocket = realEngineSocket()) {
   };
 
   return {
-    address: `unix://${path}`,
+    address: tcp ? `tcp://127.0.0.1:${server.address().port}` : `unix://${path}`,
     // Cuts every open connection; new ones go through.
     dropConnections: dropAll,
     // Cuts every open connection and refuses new ones for `ms`, as a restarting engine does.
@@ -122,7 +126,7 @@ export async function startEngineProxy(engineSocket = realEngineSocket()) {
     stop: async () => {
       dropAll();
       await new Promise((resolve) => server.close(resolve));
-      rmSync(dir, { recursive: true, force: true });
+      if (dir) rmSync(dir, { recursive: true, force: true });
     },
   };
 }

@@ -119,13 +119,21 @@ TEST(LinuxDockerDesktopTest, StartsOnlyThroughDockerDesktopsUserService) {
   }
 }
 
-// Registry and process creation fakes for the Windows rules.
+// Registry and process creation fakes for the Windows rules: a registry whose only key is the
+// uninstall key, holding at most the install location.
 struct FakeRegistry : RegistryReader {
-  std::optional<RegistryValue> value;
-  std::optional<RegistryValue> read(std::string_view subkey, std::string_view name) const override {
-    if (subkey != kDockerDesktopUninstallKey || name != "InstallLocation") return std::nullopt;
-    return value;
+  std::optional<RegistryValue> location;
+  std::unique_ptr<RegistryKey> open_local_machine_key(std::string_view path) override {
+    if (path != kDockerDesktopUninstallKey) return nullptr;
+    return std::make_unique<Key>(location);
   }
+  struct Key : RegistryKey {
+    explicit Key(std::optional<RegistryValue> v) : value(std::move(v)) {}
+    std::optional<RegistryValue> query_value(std::string_view name) override {
+      return name == "InstallLocation" ? value : std::nullopt;
+    }
+    std::optional<RegistryValue> value;
+  };
 };
 struct FakeStarter : ProcessStarter {
   mutable std::vector<std::string> started;
@@ -137,44 +145,26 @@ struct FakeStarter : ProcessStarter {
   }
 };
 
-RegistryValue utf16(std::uint32_t type, std::u16string text) {
-  RegistryValue value{type, {}};
-  for (const char16_t unit : text) {
-    value.data.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-    value.data.push_back(static_cast<std::uint8_t>(unit >> 8));
-  }
-  return value;
-}
-
-TEST(RegistryDockerDesktopTest, ValuesDecodeByTheirType) {
-  using namespace std::string_literals;
-  EXPECT_EQ(registry_text(utf16(kRegSz, u"C:\\Program Files\\Docker\\Docker\0\0"s)),
-            "C:\\Program Files\\Docker\\Docker");
-  EXPECT_EQ(registry_text(utf16(kRegExpandSz, u"%ProgramFiles%\\D\u00fcx"s)),
-            "%ProgramFiles%\\D\xC3\xBCx");
-  EXPECT_EQ(registry_text(utf16(kRegMultiSz, u"a\0b\0\0"s)), "a\nb");
-  EXPECT_EQ(registry_text(utf16(kRegSz, u"\xD83D\xDE00 \xD800!"s)),
-            "\xF0\x9F\x98\x80 \xEF\xBF\xBD!");
-  EXPECT_EQ(registry_text(RegistryValue{4, {1, 0, 0, 0}}), std::nullopt);  // REG_DWORD
-
+TEST(RegistryDockerDesktopTest, ProgramFileJoinsTheLocation) {
   EXPECT_EQ(docker_desktop_program("C:\\Docker"), "C:\\Docker\\Docker Desktop.exe");
   EXPECT_EQ(docker_desktop_program("C:\\Docker\\"), "C:\\Docker\\Docker Desktop.exe");
   EXPECT_EQ(docker_desktop_program(""), "Docker Desktop.exe");
 }
 
 TEST(RegistryDockerDesktopTest, TheUninstallKeyTellsWhetherAndWhereItIsInstalled) {
+  using Type = RegistryValue::Type;
   auto registry = std::make_shared<FakeRegistry>();
   auto starter = std::make_shared<FakeStarter>();
   const auto desktop = registry_docker_desktop(registry, starter);
   EXPECT_FALSE(desktop->installed());
   EXPECT_EQ(desktop->start().error(), "Docker Desktop not found in registry");
 
-  registry->value = RegistryValue{4, {1, 0, 0, 0}};
+  registry->location = RegistryValue{Type::other, u"\x2a"};  // stored as a number
   EXPECT_FALSE(desktop->installed());
-  registry->value = utf16(kRegSz, u"");
+  registry->location = RegistryValue{Type::string, u""};
   EXPECT_TRUE(desktop->installed());  // an empty location counts
 
-  registry->value = utf16(kRegSz, u"C:\\Docker");
+  registry->location = RegistryValue{Type::expandable_string, u"C:\\Docker"};
   EXPECT_TRUE(desktop->start().ok());
   starter->failure = "The system cannot find the file specified. (os error 2)";
   EXPECT_EQ(desktop->start().error(),

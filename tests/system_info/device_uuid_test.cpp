@@ -99,10 +99,23 @@ TEST(DeviceUuidTest, RegistryKeyAndValueFallbacks) {
   }
 }
 
-TEST(DeviceUuidTest, RegistryTextNulsInsideAStringStay) {
-  EXPECT_EQ(registry_text({Type::string, std::u16string(u"a\0b\0", 4)}), std::string("a\0b", 3));
-  EXPECT_EQ(registry_text({Type::other, u"a"}), std::nullopt);
-  EXPECT_EQ(registry_text({Type::multi_string, std::u16string(u"\0\0", 2)}), "");
+TEST(DeviceUuidTest, RegistryTextDecodesByTheValueType) {
+  using namespace std::string_literals;
+  const struct {
+    RegistryValue value;
+    std::optional<std::string> text;
+  } cases[] = {
+      {{Type::string, u"C:\\Program Files\\Docker\0\0"s}, "C:\\Program Files\\Docker"},
+      {{Type::string, u"a\0b\0"s}, "a\0b"s},  // NULs inside a string stay
+      {{Type::expandable_string, u"%ProgramFiles%\\D\u00fcx"s}, "%ProgramFiles%\\D\xC3\xBCx"},
+      {{Type::multi_string, u"a\0b\0\0"s}, "a\nb"},
+      {{Type::multi_string, u"\0\0"s}, ""},
+      {{Type::string, u"\xD83D\xDE00 \xD800!"s}, "\xF0\x9F\x98\x80 \xEF\xBF\xBD!"},
+      {{Type::other, u"a"}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(registry_text(c.value), c.text) << c.text.value_or("(none)");
+  }
 }
 
 class MachineIdTest : public ::testing::Test {

@@ -1,5 +1,7 @@
 #include "system_info/docker_data_location.hpp"
 
+#include "docker/docker_settings_path.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,14 +20,18 @@ class DockerDataLocationTest : public ::testing::Test {
            ("docker-data-" +
             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(root);
-    fs::create_directories(home() / ".docker/desktop");
+    fs::create_directories(settings_folder());
   }
   void TearDown() override { fs::remove_all(root); }
 
   fs::path home() const { return root / "home"; }
+  // Docker Desktop's settings folder under home(), as this platform names it.
+  fs::path settings_folder() const {
+    return fs::path(docker_settings_path(home().string())).parent_path();
+  }
   // Writes Docker Desktop's settings file, or removes it for nullopt.
   void desktop_settings(const std::optional<std::string>& text) const {
-    const auto file = home() / ".docker/desktop/settings-store.json";
+    const auto file = settings_folder() / "settings-store.json";
     fs::remove(file);
     if (text) std::ofstream(file, std::ios::binary) << *text;
   }
@@ -68,7 +74,7 @@ TEST_F(DockerDataLocationTest, DriveTextFromTheDesktopSettings) {
 
 TEST_F(DockerDataLocationTest, SettingsJsonWinsOverSettingsStore) {
   desktop_settings(R"({"CustomWslDistroDir":"E:\\x"})");
-  std::ofstream(home() / ".docker/desktop/settings.json") << R"({"CustomWslDistroDir":"F:\\y"})";
+  std::ofstream(settings_folder() / "settings.json") << R"({"CustomWslDistroDir":"F:\\y"})";
   EXPECT_EQ(docker_data_drive(home().string()), "F");
 }
 

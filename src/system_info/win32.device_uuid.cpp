@@ -1,0 +1,10 @@
+#include "system_info/device_uuid.hpp"
+#include "system_info/win32.registry.hpp"
+
+namespace kelu {
+
+Result<std::string> get_device_uuid() {
+  return device_uuid_from_registry(*local_machine_registry());
+}
+
+}  // namespace kelu

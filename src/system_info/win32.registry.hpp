@@ -1,0 +1,15 @@
+#pragma once
+
+#include <memory>
+
+#include "system_info/registry_reader.hpp"
+
+namespace kelu {
+
+// The registry of this Windows machine: keys under HKEY_LOCAL_MACHINE opened with KEY_READ in
+// the registry view of the (64-bit) process; a value is read with a first buffer of 2048 bytes,
+// grown while the value does not fit. Windows builds only. The reader and its keys may be used
+// from any thread.
+std::unique_ptr<RegistryReader> local_machine_registry();
+
+}  // namespace kelu

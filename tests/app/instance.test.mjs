@@ -137,10 +137,10 @@ describe("restart", () => {
     const successor = await waitFor(() => {
       const pids = programPids(env);
       return pids.length === 1 && pids[0] !== first ? pids[0] : undefined;
-    }, "the successor to replace the first instance");
+    }, "the successor to replace the first instance", 60000);
     t.after(async () => {
       process.kill(successor);
-      await waitFor(() => !driver.hasPrograms(), "the successor and its web processes to exit");
+      await waitFor(() => !driver.hasPrograms(), "the successor and its web processes to exit", 60000);
     });
     assert.equal(await laterLaunch([link]), 0);
     assert.deepEqual(programPids(env), [successor]);

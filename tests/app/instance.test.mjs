@@ -15,6 +15,7 @@ import {
   startSession,
   startXvfb,
   waitFor,
+  watchWindowMapped,
 } from "./harness.mjs";
 
 const link = "kelu-ai-desktop://login/callback?token=t";
@@ -129,6 +130,13 @@ describe("restart", () => {
     const session = await startSession(driver);
     const [first] = programPids(env);
     assert.ok(first);
+    // The successor's page shows its window once it has started; from then on its loop answers
+    // hand-overs (a sanitizer build on a loaded machine takes a while to get there).
+    const shown = watchWindowMapped(xvfb.display);
+    t.after(() => shown.stop());
+    await shown.watching;
+    let successorShown = false;
+    shown.mapped.then(() => (successorShown = true), () => undefined);
     // The driven program ends under the script's feet: the driver may answer with an error, or
     // not at all, so the answer is not waited for.
     session
@@ -142,6 +150,7 @@ describe("restart", () => {
       process.kill(successor);
       await waitFor(() => !driver.hasPrograms(), "the successor and its web processes to exit", 60000);
     });
+    await waitFor(() => successorShown, "the successor's window to show", 120000);
     assert.equal(await laterLaunch([link]), 0);
     assert.deepEqual(programPids(env), [successor]);
   });

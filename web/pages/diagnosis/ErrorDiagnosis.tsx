@@ -3,8 +3,8 @@
 import { useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { shellOpener, shellOs } from "../../core/bridge/shell-services.ts";
-import { useEscapeLayer } from "../../core/popups/escape-layers.ts";
-import { CloseIcon } from "../../core/views/CloseIcon.tsx";
+import { useEscapeLayer } from "../shared/escape-layers.ts";
+import { CloseIcon } from "../shared/CloseIcon.tsx";
 import { Loading } from "../../core/views/Loading.tsx";
 import { useMainPageContext } from "../main/main-page-context.tsx";
 import { CheckCircleIcon, WarningIcon } from "../shared/icons.tsx";

@@ -1,8 +1,8 @@
 // The detail panel of the selected model, sliding in from the right over a dimmed backdrop. It
 // shows the record as it was when selected; its status block reads the store live.
 import { useTranslation } from "react-i18next";
-import { useEscapeLayer } from "../../core/popups/escape-layers.ts";
-import { CloseIcon } from "../../core/views/CloseIcon.tsx";
+import { useEscapeLayer } from "../shared/escape-layers.ts";
+import { CloseIcon } from "../shared/CloseIcon.tsx";
 import type { ModelRecord } from "../../work/models/model-record.ts";
 import { startModelListRefresh } from "../../work/models/useListModel.ts";
 import { useModelRequirementsCheck } from "../../work/models/useModelRequirementsCheck.ts";

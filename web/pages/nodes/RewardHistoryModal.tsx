@@ -1,9 +1,9 @@
 // The reward-history dialog: total, type filter, chart and table of rewards.
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { useEscapeLayer } from "../../core/popups/escape-layers.ts";
+import { useEscapeLayer } from "../shared/escape-layers.ts";
 import { keluIcon } from "../../core/views/images.ts";
-import { CloseIcon } from "../../core/views/CloseIcon.tsx";
+import { CloseIcon } from "../shared/CloseIcon.tsx";
 import { Loading } from "../../core/views/Loading.tsx";
 import { formatBalance } from "../shared/number-format.ts";
 import { useRewardHistory } from "./earning-queries.ts";

@@ -2,8 +2,8 @@
 // or Escape while the dialog is the topmost layer) or the dialog going away settles the pending
 // one without an answer.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { useEscapeLayer } from "./escape-layers.ts";
-import { askPopupRef, type AskAnswer, type AskPopupHandle, type AskPopupOptions } from "./app-popups.ts";
+import { useEscapeLayer } from "../shared/escape-layers.ts";
+import { askPopupRef, type AskAnswer, type AskPopupHandle, type AskPopupOptions } from "../../core/popups/app-popups.ts";
 import "./popups.css";
 
 /** The options before the first question. */

@@ -2,10 +2,10 @@
 // that "OK" makes current. Closing without "OK" keeps the language and the pending choice.
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { changeLanguage } from "../i18n/i18n.ts";
-import { flagOf, supportedLanguages } from "../i18n/languages.ts";
-import { CloseIcon } from "../views/CloseIcon.tsx";
-import { languagePopupRef, type OpenClosePopup } from "./app-popups.ts";
+import { changeLanguage } from "../../core/i18n/i18n.ts";
+import { flagOf, supportedLanguages } from "../../core/i18n/languages.ts";
+import { CloseIcon } from "../shared/CloseIcon.tsx";
+import { languagePopupRef, type OpenClosePopup } from "../../core/popups/app-popups.ts";
 import "./popups.css";
 
 export function LanguagePopup() {

@@ -4,7 +4,7 @@
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useStore } from "zustand";
-import { useEscapeLayer } from "../../core/popups/escape-layers.ts";
+import { useEscapeLayer } from "../shared/escape-layers.ts";
 import { useAppStore } from "../../core/store/app-store.ts";
 import { WarningIcon } from "../shared/icons.tsx";
 import { checkUpdateRef, type CheckUpdateHandle } from "./check-update-ref.ts";

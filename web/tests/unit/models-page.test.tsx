@@ -2,7 +2,7 @@ import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { GpuInfo, SystemOverview } from "../../core/bridge/native-types.ts";
 import { i18n } from "../../core/i18n/i18n.ts";
-import { AskPopup } from "../../core/popups/AskPopup.tsx";
+import { AskPopup } from "../../pages/popups/AskPopup.tsx";
 import { installControl, drawnPercent, percentText } from "../../pages/models/install-control.ts";
 import { ListModel } from "../../pages/models/ListModel.tsx";
 import { badgeOf, isComingSoon } from "../../pages/models/model-badge.ts";

@@ -5,8 +5,8 @@ import { I18nextProvider } from "react-i18next";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { changeLanguage, i18n } from "../../core/i18n/i18n.ts";
 import { LANGUAGE_STORAGE_KEY } from "../../core/i18n/language-detector.ts";
-import { AskPopup } from "../../core/popups/AskPopup.tsx";
-import { LanguagePopup } from "../../core/popups/LanguagePopup.tsx";
+import { AskPopup } from "../../pages/popups/AskPopup.tsx";
+import { LanguagePopup } from "../../pages/popups/LanguagePopup.tsx";
 import { appPopups, type AskAnswer, type AskPopupOptions } from "../../core/popups/app-popups.ts";
 import { confirmLogout } from "../../core/session/logout.ts";
 

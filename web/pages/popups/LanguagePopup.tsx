@@ -13,6 +13,7 @@ export function LanguagePopup() {
   const [isOpen, setIsOpen] = useState(false);
   const [pending, setPending] = useState(i18n.language);
 
+  // eslint-disable-next-line react-hooks/set-state-in-effect -- the pending choice follows a language changed elsewhere
   useEffect(() => setPending(i18n.language), [i18n.language]);
 
   useEffect(() => {

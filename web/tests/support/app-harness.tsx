@@ -13,7 +13,7 @@ export interface AppHarness {
 }
 
 /** Registers the file's hooks; console errors are silenced and spied on. */
-export function useAppHarness(): AppHarness {
+export function startAppHarness(): AppHarness {
   let net: Localnet | undefined;
   let root: Root | undefined;
   beforeAll(async () => {

@@ -4,7 +4,6 @@ import type { GpuInfo, SystemOverview } from "../../core/bridge/native-types.ts"
 import { i18n } from "../../core/i18n/i18n.ts";
 import { AskPopup } from "../../pages/popups/AskPopup.tsx";
 import { installControl, drawnPercent, percentText } from "../../pages/models/install-control.ts";
-import { ListModel } from "../../pages/models/ListModel.tsx";
 import { badgeOf, isComingSoon } from "../../pages/models/model-badge.ts";
 import { cardWarning, requirementNoticeText, rewardText, secondsText } from "../../pages/models/model-figures.ts";
 import { followTab, modelsOfTab, searchModels, visibleTabs } from "../../pages/models/model-tabs.ts";

@@ -4,8 +4,8 @@ import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { changeLanguage } from "../../core/i18n/i18n.ts";
 import { flagOf, supportedLanguages } from "../../core/i18n/languages.ts";
-import { CloseIcon } from "../shared/CloseIcon.tsx";
 import { languagePopupRef, type OpenClosePopup } from "../../core/popups/app-popups.ts";
+import { DialogFrame } from "../shared/DialogFrame.tsx";
 import "./popups.css";
 
 export function LanguagePopup() {
@@ -30,40 +30,26 @@ export function LanguagePopup() {
     changeLanguage(pending).catch((error: unknown) => console.error("error", error));
   };
   return (
-    <div className="popup-backdrop" role="presentation" onClick={() => setIsOpen(false)}>
-      <div
-        className="popup-panel language-popup"
-        role="dialog"
-        aria-modal="true"
-        aria-label={t("language")}
-        onClick={(event) => event.stopPropagation()}
-      >
-        <div className="language-popup__header">
-          <h2 className="ask-popup__title">{t("language")}</h2>
-          <button type="button" className="language-popup__close" aria-label="close" onClick={() => setIsOpen(false)}>
-            <CloseIcon />
-          </button>
-        </div>
-        <ul className="language-popup__list" role="radiogroup" aria-label={t("language")}>
-          {supportedLanguages.map((language) => (
-            <li key={language.code} className="language-popup__entry">
-              <button
-                type="button"
-                role="radio"
-                className="language-popup__mark"
-                aria-checked={language.code === pending}
-                aria-label={language.name}
-                onClick={() => setPending(language.code)}
-              />
-              <img className="language-popup__flag" src={flagOf(language.code)} alt="" />
-              <span>{language.name}</span>
-            </li>
-          ))}
-        </ul>
-        <button type="button" className="popup-button popup-button--primary" onClick={choose}>
-          {t("language.button.ok")}
-        </button>
-      </div>
-    </div>
+    <DialogFrame className="popup-panel language-popup" title={t("language")} onClose={() => setIsOpen(false)}>
+      <ul className="language-popup__list" role="radiogroup" aria-label={t("language")}>
+        {supportedLanguages.map((language) => (
+          <li key={language.code} className="language-popup__entry">
+            <button
+              type="button"
+              role="radio"
+              className="language-popup__mark"
+              aria-checked={language.code === pending}
+              aria-label={language.name}
+              onClick={() => setPending(language.code)}
+            />
+            <img className="language-popup__flag" src={flagOf(language.code)} alt="" />
+            <span>{language.name}</span>
+          </li>
+        ))}
+      </ul>
+      <button type="button" className="popup-button popup-button--primary" onClick={choose}>
+        {t("language.button.ok")}
+      </button>
+    </DialogFrame>
   );
 }

@@ -24,11 +24,8 @@ export function pushEscapeLayer(close: () => void): () => void {
   };
 }
 
-/** While `isOpen`, the view is a layer that Escape closes with `close` (the latest one given). */
-export function useEscapeLayer(isOpen: boolean, close: () => void): void {
+/** While the calling view is mounted, it is a layer that Escape closes with `close` (the latest one given). */
+export function useEscapeLayer(close: () => void): void {
   const latest = useEffectEvent(close);
-  useEffect(() => {
-    if (!isOpen) return undefined;
-    return pushEscapeLayer(() => latest());
-  }, [isOpen]);
+  useEffect(() => pushEscapeLayer(() => latest()), []);
 }

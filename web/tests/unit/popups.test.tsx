@@ -71,7 +71,7 @@ describe("the question dialog", () => {
 
   it.each([
     ["Escape", () => document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape" }))],
-    ["a click on the backdrop", () => document.querySelector<HTMLElement>(".popup-backdrop")!.click()],
+    ["a click on the backdrop", () => document.querySelector<HTMLElement>(".dialog-frame")!.click()],
   ])("%s closes it without an answer", async (_name, dismiss) => {
     await mount(<AskPopup />);
     let answer: Promise<AskAnswer> | undefined;
@@ -164,7 +164,7 @@ describe("the language chooser", () => {
 
     await act(async () => appPopups.openLanguagePopup());
     expect(checked()).toBe("日本語 (Japanese)");
-    await click(document.querySelector(".popup-backdrop")!);
+    await click(document.querySelector(".dialog-frame")!);
     expect(i18n.language).toBe("en-US");
 
     await act(async () => appPopups.openLanguagePopup());

@@ -3,6 +3,7 @@ import { createRoot } from "react-dom/client";
 import { invoke } from "../core/bridge/ipc.ts";
 import { startCrashReporting } from "../core/crash-report/crash-reporting.ts";
 import { App } from "./App.tsx";
+import "./page.css";
 
 async function main(): Promise<void> {
   // From its answer on, `window.config` holds the configuration.

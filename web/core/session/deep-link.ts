@@ -1,5 +1,5 @@
 // Login tokens handed in by a deep link "kelu-ai-desktop://login/callback?token=…".
-import { useEffect, useRef } from "react";
+import { useEffect, useEffectEvent } from "react";
 import { listen, type Unlisten } from "../bridge/ipc.ts";
 import type { MemberInfo } from "../http/backend-records.ts";
 import { i18n } from "../i18n/i18n.ts";
@@ -22,14 +22,13 @@ export function deepLinkTokens(urls: unknown): string[] {
 
 /** Hands every deep-link token to `onToken` while the calling view is mounted. */
 export function useDeepLinkTokens(onToken: (token: string) => void): void {
-  const handler = useRef(onToken);
-  handler.current = onToken;
+  const handler = useEffectEvent(onToken);
 
   useEffect(() => {
     let unlisten: Unlisten | undefined;
     let gone = false;
     listen<unknown>(DEEP_LINK_EVENT, (event) => {
-      for (const token of deepLinkTokens(event.payload)) handler.current(token);
+      for (const token of deepLinkTokens(event.payload)) handler(token);
     })
       .then((stop) => {
         if (gone) stop();

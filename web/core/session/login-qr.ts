@@ -36,6 +36,7 @@ export function useQrExpiry(arrivedAt: number): boolean {
   useEffect(() => {
     if (arrivedAt === 0) return undefined;
     const remaining = QR_EXPIRY_MS - (Date.now() - arrivedAt);
+    // eslint-disable-next-line react-hooks/set-state-in-effect -- whether a code has expired is read from the clock when the code arrives
     setExpired(remaining <= 0);
     if (remaining <= 0) return undefined;
     const timer = setTimeout(() => setExpired(true), remaining);

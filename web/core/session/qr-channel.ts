@@ -1,13 +1,12 @@
 // The QR-login channel of one showing of the QR panel: opened when the panel mounts, its four
 // subscriptions removed and the connection closed when the panel goes.
-import { useEffect, useRef } from "react";
+import { useEffect, useEffectEvent } from "react";
 import { envConfig } from "../env-config.ts";
 import { SocketClient } from "../socket/socket-client.ts";
 import { qrLoginToken } from "./login-qr.ts";
 
 export function useQrLoginChannel(onToken: (token: string) => void): void {
-  const handler = useRef(onToken);
-  handler.current = onToken;
+  const handler = useEffectEvent(onToken);
 
   useEffect(() => {
     const config = envConfig();
@@ -17,7 +16,7 @@ export function useQrLoginChannel(onToken: (token: string) => void): void {
     const onError = (payload: unknown) => console.error("error", payload);
     const onLogin = (payload: unknown) => {
       const token = qrLoginToken(payload);
-      if (token !== undefined) handler.current(token);
+      if (token !== undefined) handler(token);
     };
     socket.on("connect", onConnect);
     socket.on("disconnect", onDisconnect);

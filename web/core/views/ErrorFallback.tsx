@@ -17,8 +17,8 @@ export function ErrorFallback({ error, resetErrorBoundary }: ErrorFallbackProps)
         alignItems: "center",
         justifyContent: "center",
         gap: 16,
-        color: "#ffffff",
-        background: "#0f0f11",
+        color: "var(--white)",
+        background: "var(--background)",
       }}
     >
       <h1>Oops! Something went wrong...</h1>

@@ -11,7 +11,7 @@ export function LoadingPage() {
         display: "flex",
         alignItems: "center",
         justifyContent: "center",
-        background: `#0f0f11 url("${splashBackground}") center / cover no-repeat`,
+        background: `var(--background) url("${splashBackground}") center / cover no-repeat`,
       }}
     >
       <img src={logo} alt="logo" width={256} height={256} />

@@ -3,10 +3,9 @@
 import { useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { shellOpener, shellOs } from "../../core/bridge/shell-services.ts";
-import { useEscapeLayer } from "../../core/popups/escape-layers.ts";
-import { CloseIcon } from "../../core/views/CloseIcon.tsx";
 import { Loading } from "../../core/views/Loading.tsx";
 import { useMainPageContext } from "../main/main-page-context.tsx";
+import { DialogFrame } from "../shared/DialogFrame.tsx";
 import { CheckCircleIcon, WarningIcon } from "../shared/icons.tsx";
 import { diagnose, dockerInstallGuide } from "./diagnosis.ts";
 import { useDockerInstalled, useDockerStart, useOnline } from "./diagnosis-state.ts";
@@ -21,7 +20,6 @@ export function ErrorDiagnosis() {
   const [isOpen, setIsOpen] = useState(false);
   const view = diagnose({ online, dockerInstalled, dockerStatus, starting });
   const close = () => setIsOpen(false);
-  useEscapeLayer(isOpen, close);
 
   return (
     <>
@@ -36,51 +34,43 @@ export function ErrorDiagnosis() {
         </button>
       ) : null}
       {isOpen ? (
-        <div className="diagnosis__backdrop" role="presentation" onClick={close}>
-          <div
-            className="diagnosis"
-            role="dialog"
-            aria-modal="true"
-            aria-label={t("diagnosis.label.error_diagnosis")}
-            onClick={(event) => event.stopPropagation()}
-          >
-            <header className="diagnosis__title">
-              <h2>{t("diagnosis.label.error_diagnosis")}</h2>
-              <button type="button" className="diagnosis__close" aria-label="close" onClick={close}>
-                <CloseIcon />
+        <DialogFrame
+          className="diagnosis"
+          backdropClassName="diagnosis__backdrop"
+          title={t("diagnosis.label.error_diagnosis")}
+          closeClassName="diagnosis__close"
+          onClose={close}
+        >
+          <Row testId="diagnosis-internet" ok={view.online} warnBefore={false}>
+            {t(view.online ? "diagnosis.label.internet_reachable" : "diagnosis.label.internet_not_reachable")}
+            {view.online ? <Check /> : <WarningIcon />}
+          </Row>
+          <Row testId="diagnosis-installed" ok={view.dockerInstalled} warnBefore>
+            {t(view.dockerInstalled ? "diagnosis.label.docker_installed" : "diagnosis.label.docker_not_installed")}
+            {view.dockerInstalled ? (
+              <Check />
+            ) : (
+              <button type="button" className="diagnosis__link" onClick={openInstallGuide}>
+                {t("diagnosis.label.docker_not_installed_button")}
               </button>
-            </header>
-            <Row testId="diagnosis-internet" ok={view.online} warnBefore={false}>
-              {t(view.online ? "diagnosis.label.internet_reachable" : "diagnosis.label.internet_not_reachable")}
-              {view.online ? <Check /> : <WarningIcon />}
-            </Row>
-            <Row testId="diagnosis-installed" ok={view.dockerInstalled} warnBefore>
-              {t(view.dockerInstalled ? "diagnosis.label.docker_installed" : "diagnosis.label.docker_not_installed")}
-              {view.dockerInstalled ? (
-                <Check />
-              ) : (
-                <button type="button" className="diagnosis__link" onClick={openInstallGuide}>
-                  {t("diagnosis.label.docker_not_installed_button")}
-                </button>
-              )}
-            </Row>
-            <Row testId="diagnosis-engine" ok={view.dockerRunning} warnBefore>
-              {t(view.dockerRunning ? "diagnosis.label.docker_is_running" : "diagnosis.label.docker_not_started")}
-              {view.engineAction === "spinner" ? (
-                <Loading size={18} />
-              ) : view.engineAction === "check" ? (
-                <Check />
-              ) : (
-                <button type="button" className="diagnosis__start" disabled={view.startDisabled} onClick={start}>
-                  {t("diagnosis.label.docker_not_started_button")}
-                </button>
-              )}
-            </Row>
-            <p className={view.problem ? "diagnosis__summary diagnosis__summary--problem" : "diagnosis__summary"}>
-              {t(view.problem ? "diagnosis.label.has_problem" : "diagnosis.label.no_problem_found")}
-            </p>
-          </div>
-        </div>
+            )}
+          </Row>
+          <Row testId="diagnosis-engine" ok={view.dockerRunning} warnBefore>
+            {t(view.dockerRunning ? "diagnosis.label.docker_is_running" : "diagnosis.label.docker_not_started")}
+            {view.engineAction === "spinner" ? (
+              <Loading size={18} />
+            ) : view.engineAction === "check" ? (
+              <Check />
+            ) : (
+              <button type="button" className="diagnosis__start" disabled={view.startDisabled} onClick={start}>
+                {t("diagnosis.label.docker_not_started_button")}
+              </button>
+            )}
+          </Row>
+          <p className={view.problem ? "diagnosis__summary diagnosis__summary--problem" : "diagnosis__summary"}>
+            {t(view.problem ? "diagnosis.label.has_problem" : "diagnosis.label.no_problem_found")}
+          </p>
+        </DialogFrame>
       ) : null}
     </>
   );

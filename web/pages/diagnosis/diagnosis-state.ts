@@ -58,6 +58,7 @@ export function useDockerStart(dockerStatus: DockerStatus): { starting: boolean;
   useEffect(() => {
     if (starting && dockerStatus === "ready") {
       attempt.current += 1;
+      // eslint-disable-next-line react-hooks/set-state-in-effect -- a start ends when the engine's status, which comes from outside, turns ready
       setStarting(false);
     }
   }, [starting, dockerStatus]);

@@ -1,12 +1,12 @@
 // The main shell of every signed-in page: the work loop's statuses around a sidebar column and the
 // child route's view, with the shell's overlays. Without a member it leads to the login page.
 import { Navigate, Outlet } from "react-router-dom";
-import { LOGIN_ROUTE } from "../../core/startup/Layout.tsx";
 import { useAppStore } from "../../core/store/app-store.ts";
 import { DockerPullingLogs } from "../../work/models/DockerPullingLogs.tsx";
 import { ErrorDiagnosis } from "../diagnosis/ErrorDiagnosis.tsx";
 import { useGetMemberBalance } from "../nodes/earning-queries.ts";
 import { ProfilePopup } from "../profile/ProfilePopup.tsx";
+import { LOGIN_PATH } from "../shared/route-paths.ts";
 import { FirstInstallTour } from "../tour/FirstInstallTour.tsx";
 import { MainPageContextProvider, type MainPageContextValue } from "./main-page-context.tsx";
 import { Sidebar } from "./Sidebar.tsx";
@@ -23,7 +23,7 @@ export function MainPageLayout({ useWorkLoop }: MainPageLayoutProps) {
   const { dockerStatus, cloudComputingStatus } = useWorkLoop();
   useGetMemberBalance();
   const memberInfo = useAppStore((state) => state.memberInfo);
-  if (!memberInfo) return <Navigate to={LOGIN_ROUTE} replace />;
+  if (!memberInfo) return <Navigate to={LOGIN_PATH} replace />;
   return (
     <MainPageContextProvider dockerStatus={dockerStatus} cloudComputingStatus={cloudComputingStatus}>
       <div className="main-shell">

@@ -1,5 +1,6 @@
 // The sidebar's entries, in order. Their labels are fixed English texts.
 import type { ComponentType } from "react";
+import { MANAGE_MODELS_PATH, TRAIN_AI_PATH } from "../shared/route-paths.ts";
 import { ModelsIcon, TrainIcon } from "./menu-icons.tsx";
 
 export interface MenuEntry {
@@ -8,9 +9,6 @@ export interface MenuEntry {
   label: string;
   path: string;
 }
-
-export const TRAIN_AI_PATH = "/main/train-ai";
-export const MANAGE_MODELS_PATH = "/main/manage-models";
 
 export const menuItems: MenuEntry[] = [
   { id: "tab-menu-train-ai", icon: TrainIcon, label: "Train AI", path: TRAIN_AI_PATH },

@@ -24,6 +24,7 @@ export function ModelManagerPage() {
   }, [refetch]);
 
   useEffect(() => {
+    // eslint-disable-next-line react-hooks/set-state-in-effect -- the chosen tab follows the one shown once a change of the list has moved it
     if (shownTab !== activeTab) setActiveTab(shownTab);
   }, [shownTab, activeTab]);
 

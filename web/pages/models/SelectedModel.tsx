@@ -1,11 +1,10 @@
 // The detail panel of the selected model, sliding in from the right over a dimmed backdrop. It
 // shows the record as it was when selected; its status block reads the store live.
 import { useTranslation } from "react-i18next";
-import { useEscapeLayer } from "../../core/popups/escape-layers.ts";
-import { CloseIcon } from "../../core/views/CloseIcon.tsx";
 import type { ModelRecord } from "../../work/models/model-record.ts";
 import { startModelListRefresh } from "../../work/models/useListModel.ts";
 import { useModelRequirementsCheck } from "../../work/models/useModelRequirementsCheck.ts";
+import { DialogFrame } from "../shared/DialogFrame.tsx";
 import { WarningIcon } from "../shared/icons.tsx";
 import { gibText, showsShortfall } from "./model-figures.ts";
 import { ModelEstimate } from "./ModelEstimate.tsx";
@@ -23,7 +22,6 @@ export function SelectedModel({ model, isOpen, setIsOpen }: SelectedModelProps) 
   const { t } = useTranslation();
   const check = useModelRequirementsCheck(model);
   const close = () => setIsOpen(false);
-  useEscapeLayer(isOpen, close);
   if (!isOpen) return null;
   const shortfall = showsShortfall(model);
   const title = t("model.label.minimum_system_requirements").replace(/:$/, "");
@@ -41,64 +39,61 @@ export function SelectedModel({ model, isOpen, setIsOpen }: SelectedModelProps) 
     },
   ];
   return (
-    <div className="selected-model__backdrop" role="presentation" onClick={close}>
-      <aside
-        className="selected-model"
-        role="dialog"
-        aria-modal="true"
-        aria-label={model.name}
-        onClick={(event) => event.stopPropagation()}
-      >
-        <header className="selected-model__header">
+    <DialogFrame
+      as="aside"
+      className="selected-model"
+      backdropClassName="selected-model__backdrop"
+      label={model.name}
+      heading={
+        <>
           <ModelIcon src={model.icon} size={40} />
           <div className="selected-model__heading">
             <h2 className="selected-model__name">{model.name}</h2>
             <ModelModelStats model={model} showBadge size="large" />
           </div>
-          <button type="button" className="selected-model__close" aria-label="close" onClick={close}>
-            <CloseIcon />
-          </button>
-        </header>
-        <SelectedModelStatus
-          modelId={model.id}
-          onUninstalled={() => {
-            close();
-            startModelListRefresh();
-          }}
-        />
-        {model.isOutOfDate ? <Notice text={t("model.label.update_to_receive_jobs")} /> : null}
-        <p className="selected-model__description">{model.description}</p>
-        <section className="selected-model__box">
-          <h3>{t("model.label.estimate_time_and_reward")}</h3>
-          <ModelEstimate model={model} size="large" />
-        </section>
-        <section className="selected-model__box">
-          <h3>{title}</h3>
-          {shortfall && !check.isSatisfied ? (
-            <Notice
-              text={t("model.label.your_device_does_not_meet_the_requirements_to_train_jobs_related_to_this_model")}
-            />
-          ) : null}
-          <dl className="selected-model__requirements">
-            <div className="selected-model__row">
-              <dt>Processor (CPU):</dt>
-              <dd>{model.config?.cpu?.model}</dd>
+        </>
+      }
+      onClose={close}
+    >
+      <SelectedModelStatus
+        modelId={model.id}
+        onUninstalled={() => {
+          close();
+          startModelListRefresh();
+        }}
+      />
+      {model.isOutOfDate ? <Notice text={t("model.label.update_to_receive_jobs")} /> : null}
+      <p className="selected-model__description">{model.description}</p>
+      <section className="selected-model__box">
+        <h3>{t("model.label.estimate_time_and_reward")}</h3>
+        <ModelEstimate model={model} size="large" />
+      </section>
+      <section className="selected-model__box">
+        <h3>{title}</h3>
+        {shortfall && !check.isSatisfied ? (
+          <Notice
+            text={t("model.label.your_device_does_not_meet_the_requirements_to_train_jobs_related_to_this_model")}
+          />
+        ) : null}
+        <dl className="selected-model__requirements">
+          <div className="selected-model__row">
+            <dt>Processor (CPU):</dt>
+            <dd>{model.config?.cpu?.model}</dd>
+          </div>
+          {rows.map((row) => (
+            <div
+              key={row.label}
+              className={
+                shortfall && row.missing ? "selected-model__row selected-model__row--missing" : "selected-model__row"
+              }
+            >
+              <dt>{row.label}</dt>
+              <dd>{row.value}</dd>
             </div>
-            {rows.map((row) => (
-              <div
-                key={row.label}
-                className={
-                  shortfall && row.missing ? "selected-model__row selected-model__row--missing" : "selected-model__row"
-                }
-              >
-                <dt>{row.label}</dt>
-                <dd>{row.value}</dd>
-              </div>
-            ))}
-          </dl>
-        </section>
-      </aside>
-    </div>
+          ))}
+        </dl>
+      </section>
+    </DialogFrame>
   );
 }
 

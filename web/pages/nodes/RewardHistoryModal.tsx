@@ -1,10 +1,9 @@
 // The reward-history dialog: total, type filter, chart and table of rewards.
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { useEscapeLayer } from "../../core/popups/escape-layers.ts";
 import { keluIcon } from "../../core/views/images.ts";
-import { CloseIcon } from "../../core/views/CloseIcon.tsx";
 import { Loading } from "../../core/views/Loading.tsx";
+import { DialogFrame } from "../shared/DialogFrame.tsx";
 import { formatBalance } from "../shared/number-format.ts";
 import { useRewardHistory } from "./earning-queries.ts";
 import type { RewardHistoryEntry } from "./earning-records.ts";
@@ -26,67 +25,56 @@ export function RewardHistoryModal({ isOpen, onClose }: RewardHistoryModalProps)
   const selected = filters.find((filter) => filter.key === selectedKey) ?? filters[0];
   const rows = shownHistories(data, selected);
 
-  useEscapeLayer(isOpen, onClose);
-
   if (!isOpen) return null;
   const empty = <p className="reward-history__empty">{t("train.label.history_empty")}</p>;
   return (
-    <div className="reward-history__backdrop" role="presentation" onClick={onClose}>
-      <div
-        className="reward-history"
-        role="dialog"
-        aria-modal="true"
-        aria-label={t("train.label.reward_history")}
-        onClick={(event) => event.stopPropagation()}
-      >
-        <header className="reward-history__title">
-          <h2>{t("train.label.reward_history")}</h2>
-          <button type="button" className="reward-history__close" aria-label="close" onClick={onClose}>
-            <CloseIcon />
-          </button>
-        </header>
-        <div className="reward-history__summary">
-          <img className="reward-history__coin" src={keluIcon} alt="" />
-          <div className="reward-history__total">
-            <span>{t("train.label.total_balance")}</span>
-            <strong data-testid="history-total">{formatBalance(data?.totalAmount ?? 0, 2)} KELU</strong>
-          </div>
-          <MenuFilter
-            filters={filters}
-            selectedFilter={selected}
-            setSelectedFilter={(filter: HistoryFilter) => setSelectedKey(filter.key)}
-          />
+    <DialogFrame
+      className="reward-history"
+      backdropClassName="reward-history__backdrop"
+      title={t("train.label.reward_history")}
+      onClose={onClose}
+    >
+      <div className="reward-history__summary">
+        <img className="reward-history__coin" src={keluIcon} alt="" />
+        <div className="reward-history__total">
+          <span>{t("train.label.total_balance")}</span>
+          <strong data-testid="history-total">{formatBalance(data?.totalAmount ?? 0, 2)} KELU</strong>
         </div>
-        <div className="reward-history__chart">
-          {isFetching ? (
-            <div className="reward-history__overlay">
-              <Loading size={24} />
-            </div>
-          ) : rows.length === 0 ? (
-            <div className="reward-history__overlay reward-history__overlay--clear">{empty}</div>
-          ) : null}
-          <StackedBarChart data={data} filter={selected} />
-        </div>
-        <h3 className="reward-history__detail">{t("train.label.history_detail")}</h3>
-        <table className="reward-history__table">
-          <thead>
-            <tr>
-              <th>{t("train.label.time")}</th>
-              <th>{t("train.label.job")}</th>
-              <th>{t("train.label.type")}</th>
-              <th>{t("train.label.completed_duration")}</th>
-              <th>{t("train.label.reward")}</th>
-            </tr>
-          </thead>
-          <tbody>
-            {rows.map((entry) => (
-              <HistoryRow key={entry.id} entry={entry} />
-            ))}
-          </tbody>
-        </table>
-        {rows.length === 0 ? empty : null}
+        <MenuFilter
+          filters={filters}
+          selectedFilter={selected}
+          setSelectedFilter={(filter: HistoryFilter) => setSelectedKey(filter.key)}
+        />
       </div>
-    </div>
+      <div className="reward-history__chart">
+        {isFetching ? (
+          <div className="reward-history__overlay">
+            <Loading size={24} />
+          </div>
+        ) : rows.length === 0 ? (
+          <div className="reward-history__overlay reward-history__overlay--clear">{empty}</div>
+        ) : null}
+        <StackedBarChart data={data} filter={selected} />
+      </div>
+      <h3 className="reward-history__detail">{t("train.label.history_detail")}</h3>
+      <table className="reward-history__table">
+        <thead>
+          <tr>
+            <th>{t("train.label.time")}</th>
+            <th>{t("train.label.job")}</th>
+            <th>{t("train.label.type")}</th>
+            <th>{t("train.label.completed_duration")}</th>
+            <th>{t("train.label.reward")}</th>
+          </tr>
+        </thead>
+        <tbody>
+          {rows.map((entry) => (
+            <HistoryRow key={entry.id} entry={entry} />
+          ))}
+        </tbody>
+      </table>
+      {rows.length === 0 ? empty : null}
+    </DialogFrame>
   );
 }
 

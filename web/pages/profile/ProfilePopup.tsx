@@ -6,13 +6,12 @@ import { useCallback, useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { shellApp, shellOpener } from "../../core/bridge/shell-services.ts";
 import { appPopups, profilePopupRef, type OpenClosePopup } from "../../core/popups/app-popups.ts";
-import { useEscapeLayer } from "../../core/popups/escape-layers.ts";
 import { confirmLogout, logout } from "../../core/session/logout.ts";
 import type { AppConfig } from "../../core/http/backend-records.ts";
 import { useAppStore } from "../../core/store/app-store.ts";
-import { CloseIcon } from "../../core/views/CloseIcon.tsx";
 import { keluIcon } from "../../core/views/images.ts";
 import { AutostartSwitch } from "../settings/AutostartSwitch.tsx";
+import { DialogFrame } from "../shared/DialogFrame.tsx";
 import { formatBalance } from "../shared/number-format.ts";
 import { defaultAvatar } from "../shared/page-images.ts";
 import { checkForUpdatesNow } from "../updates/check-update-ref.ts";
@@ -33,6 +32,7 @@ import {
 import "./profile.css";
 
 export function ProfilePopup() {
+  const { t } = useTranslation();
   const [isOpen, setIsOpen] = useState(false);
   const version = useAppVersion();
   const [information] = useState(() => useAppStore.getState().appConfig?.information);
@@ -46,13 +46,12 @@ export function ProfilePopup() {
   }, []);
 
   const close = useCallback(() => setIsOpen(false), []);
-  useEscapeLayer(isOpen, close);
 
   if (!isOpen) return null;
   return (
-    <div className="popup-backdrop" role="presentation" onClick={close}>
+    <DialogFrame className="popup-panel profile-popup" title={t("profile.label.settings")} onClose={close}>
       <ProfilePanel close={close} version={version} information={information} />
-    </div>
+    </DialogFrame>
   );
 }
 
@@ -81,19 +80,7 @@ function ProfilePanel({ close, version, information }: ProfilePanelProps) {
   };
 
   return (
-    <div
-      className="popup-panel profile-popup"
-      role="dialog"
-      aria-modal="true"
-      aria-label={t("profile.label.settings")}
-      onClick={(event) => event.stopPropagation()}
-    >
-      <div className="profile-popup__header">
-        <h2 className="ask-popup__title">{t("profile.label.settings")}</h2>
-        <button type="button" className="language-popup__close" aria-label="close" onClick={close}>
-          <CloseIcon />
-        </button>
-      </div>
+    <>
       {member ? (
         <MemberBlock avatar={member.avatar} fullName={member.fullName} contact={member.email || member.phone} />
       ) : null}
@@ -125,7 +112,7 @@ function ProfilePanel({ close, version, information }: ProfilePanelProps) {
       </div>
       <SocialLinks information={information} />
       <p className="profile-popup__device">{deviceId}</p>
-    </div>
+    </>
   );
 }
 

@@ -27,11 +27,13 @@ export function FirstInstallTour() {
     const action = introAction({ noUpdate, catalogue, introShownAt: localStorage.getItem(TOUR_INTRO_KEY) });
     if (action === "none") return;
     localStorage.setItem(TOUR_INTRO_KEY, new Date().toLocaleString());
+    // eslint-disable-next-line react-hooks/set-state-in-effect -- the intro opens on the decision that also marks the storage, once the catalogue has arrived
     if (action === "open") setIsIntroOpen(true);
   }, [noUpdate, catalogue]);
 
   useEffect(() => () => clearTimeout(startTimer.current), []);
 
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- the steps' texts are made again when the language changes
   const steps = useMemo(() => tourSteps(pathname, t), [pathname, t, i18n.language]);
 
   const startTour = () => {

@@ -40,6 +40,7 @@ export function HighlightTour({ steps, isActive, currentStep, onTourEnd }: Highl
 
   useLayoutEffect(() => {
     if (step === undefined) {
+      // eslint-disable-next-line react-hooks/set-state-in-effect -- the layout is measured from the document after each change of step; without a step there is none
       setLayout(null);
       return undefined;
     }

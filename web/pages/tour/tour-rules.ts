@@ -2,7 +2,7 @@
 // where the highlight and its tooltip stand.
 import type { ModelRecord } from "../../work/models/model-record.ts";
 import { DEFAULT_MODEL_ID } from "../../work/loop/default-model.ts";
-import { MANAGE_MODELS_PATH } from "../main/menu-items.tsx";
+import { MANAGE_MODELS_PATH } from "../shared/route-paths.ts";
 
 /** Written once the intro was offered or the default model was found installed. */
 export const TOUR_INTRO_KEY = "show_tour_intro_at";

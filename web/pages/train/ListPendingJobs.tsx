@@ -4,7 +4,7 @@ import { useTranslation } from "react-i18next";
 import { useNavigate } from "react-router-dom";
 import { useJobStore } from "../../work/jobs/job-store.ts";
 import { useModelStore } from "../../work/models/model-store.ts";
-import { MANAGE_MODELS_PATH } from "../main/menu-items.tsx";
+import { MANAGE_MODELS_PATH } from "../shared/route-paths.ts";
 import { CurrentRunningJob, EmptyJob, ListPendingJobItem, ListPendingJobItemPlaceholder } from "./JobCards.tsx";
 import { placeholderCount, queueView, shownOrder } from "./job-view.ts";
 

@@ -4,8 +4,8 @@
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useStore } from "zustand";
-import { useEscapeLayer } from "../../core/popups/escape-layers.ts";
 import { useAppStore } from "../../core/store/app-store.ts";
+import { DialogFrame } from "../shared/DialogFrame.tsx";
 import { WarningIcon } from "../shared/icons.tsx";
 import { checkUpdateRef, type CheckUpdateHandle } from "./check-update-ref.ts";
 import { SimpleProgressBar } from "./SimpleProgressBar.tsx";
@@ -48,52 +48,46 @@ function UpdateDialog({ updater }: { updater: Updater }) {
   const state = useStore(updater.state);
   const { checking, downloading, installing, offer, dialogOpen } = state;
 
-  useEscapeLayer(dialogOpen, updater.closeDialog);
-
   if (!dialogOpen) return null;
   const busy = downloading || installing;
   const notes = releaseNotesOf(offer);
   return (
-    <div className="popup-backdrop" role="presentation" onClick={() => updater.closeDialog()}>
-      <div
-        className="popup-panel update-dialog"
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby="update-dialog-title"
-        onClick={(event) => event.stopPropagation()}
+    <DialogFrame
+      className="popup-panel update-dialog"
+      labelledBy="update-dialog-title"
+      onClose={() => updater.closeDialog()}
+    >
+      <h2
+        id="update-dialog-title"
+        className={offer || checking ? "update-dialog__title" : "update-dialog__title update-dialog__title--centred"}
       >
-        <h2
-          id="update-dialog-title"
-          className={offer || checking ? "update-dialog__title" : "update-dialog__title update-dialog__title--centred"}
-        >
-          {dialogTitle(state, t)}
-        </h2>
-        {notes ? <div className="update-dialog__notes">{notes}</div> : null}
-        {busy ? <SimpleProgressBar current={state.downloaded} total={state.total} /> : null}
-        {busy ? null : (
-          <div className="update-dialog__buttons">
-            {offer ? (
-              <button
-                type="button"
-                className="popup-button popup-button--primary"
-                onClick={() => void updater.updateNow()}
-              >
-                {t("update.label.update_now")}
-              </button>
-            ) : null}
-            {offer ? (
-              <button type="button" className="popup-button" onClick={() => updater.later()}>
-                {t("update.label.later")}
-              </button>
-            ) : (
-              <button type="button" className="popup-button" onClick={() => updater.closeDialog()}>
-                {t("update.label.close")}
-              </button>
-            )}
-          </div>
-        )}
-      </div>
-    </div>
+        {dialogTitle(state, t)}
+      </h2>
+      {notes ? <div className="update-dialog__notes">{notes}</div> : null}
+      {busy ? <SimpleProgressBar current={state.downloaded} total={state.total} /> : null}
+      {busy ? null : (
+        <div className="update-dialog__buttons">
+          {offer ? (
+            <button
+              type="button"
+              className="popup-button popup-button--primary"
+              onClick={() => void updater.updateNow()}
+            >
+              {t("update.label.update_now")}
+            </button>
+          ) : null}
+          {offer ? (
+            <button type="button" className="popup-button" onClick={() => updater.later()}>
+              {t("update.label.later")}
+            </button>
+          ) : (
+            <button type="button" className="popup-button" onClick={() => updater.closeDialog()}>
+              {t("update.label.close")}
+            </button>
+          )}
+        </div>
+      )}
+    </DialogFrame>
   );
 }
 

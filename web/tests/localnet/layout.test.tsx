@@ -2,11 +2,11 @@ import { act } from "react";
 import { describe, expect, it, vi } from "vitest";
 import { getMemberInfo } from "../../core/http/start-up-calls.ts";
 import { useAppStore } from "../../core/store/app-store.ts";
-import { landsOn, useAppHarness } from "../support/app-harness.tsx";
+import { landsOn, startAppHarness } from "../support/app-harness.tsx";
 import type { BridgeShim } from "../support/bridge-shim.ts";
 import { prepareNetworkPage } from "../support/network-page.ts";
 
-const app = useAppHarness();
+const app = startAppHarness();
 const startPage = () => app.startPage();
 
 describe("Layout against the stand-in network", () => {

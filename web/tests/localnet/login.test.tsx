@@ -1,11 +1,11 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { confirmLogout, logout } from "../../core/session/logout.ts";
 import { useAppStore } from "../../core/store/app-store.ts";
-import { landsOn, useAppHarness } from "../support/app-harness.tsx";
+import { landsOn, startAppHarness } from "../support/app-harness.tsx";
 import type { BridgeShim } from "../support/bridge-shim.ts";
 import { prepareNetworkPage } from "../support/network-page.ts";
 
-const app = useAppHarness();
+const app = startAppHarness();
 afterEach(() => app.net.control("POST", "faults", { clear: true }));
 
 async function startPage(shim: BridgeShim, path: "/login/qr" | "/main/train-ai" = "/login/qr"): Promise<BridgeShim> {

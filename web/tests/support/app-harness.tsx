@@ -1,7 +1,7 @@
 // The whole page rendered in jsdom against a stand-in network that is started once per test file.
 import { createRoot, type Root } from "react-dom/client";
 import { afterAll, afterEach, beforeAll, beforeEach, expect, vi } from "vitest";
-import { App } from "../../core/startup/App.tsx";
+import { App } from "../../app/App.tsx";
 import { queryClient } from "../../core/store/query-client.ts";
 import { Localnet } from "./localnet.ts";
 
@@ -13,7 +13,7 @@ export interface AppHarness {
 }
 
 /** Registers the file's hooks; console errors are silenced and spied on. */
-export function useAppHarness(): AppHarness {
+export function startAppHarness(): AppHarness {
   let net: Localnet | undefined;
   let root: Root | undefined;
   beforeAll(async () => {

@@ -126,10 +126,24 @@ export class BridgeShim {
   }
 }
 
+/** The shell's bridge as a window holds it. */
+export type ShellBridge = NonNullable<Window["__KELU_IPC__"]>;
+
+/** The bridge this window holds, if any. */
+export function currentBridge(): ShellBridge | undefined {
+  return window.__KELU_IPC__;
+}
+
+/** Puts `bridge` in place of the shell's bridge in this window; undefined takes the bridge away. */
+export function setBridge(bridge: ShellBridge | undefined): void {
+  if (bridge === undefined) delete window.__KELU_IPC__;
+  else window.__KELU_IPC__ = bridge;
+}
+
 /** Puts the shim in place of the shell's bridge in this window. */
 export function installBridgeShim(shim: BridgeShim): void {
-  window.__KELU_IPC__ = {
+  setBridge({
     invoke: (cmd, args) => shim.invoke(cmd, args),
     listen: (event, handler) => shim.listen(event, handler),
-  };
+  });
 }

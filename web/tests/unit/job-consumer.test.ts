@@ -142,8 +142,7 @@ describe("a run with a result file", () => {
   });
 
   it("shows the container's own lines between its steps, and a success clears an error a line recorded", async () => {
-    let c: ReturnType<typeof consumer>;
-    c = consumer({
+    const c: ReturnType<typeof consumer> = consumer({
       run: async (name) => {
         for (const step of ["Creating", "Starting", "Attaching to"]) {
           handleDockerLogs({ status: "initializing", message: `${step} container ${name}` }, c.jobs);
@@ -298,8 +297,7 @@ describe("a failed step", () => {
     ],
     ["an error line without one", { status: "error", message: "Model failed" }, "[Unknown] Model failed"],
   ])("after %s, the report names the container's error", async (_name, line, message) => {
-    let c: ReturnType<typeof consumer>;
-    c = consumer({
+    const c: ReturnType<typeof consumer> = consumer({
       run: async () => {
         handleDockerLogs(line, c.jobs);
         throw "No output found, did Docker run successfully?";
@@ -310,8 +308,7 @@ describe("a failed step", () => {
   });
 
   it("a later line with another status clears the container's error from the report", async () => {
-    let c: ReturnType<typeof consumer>;
-    c = consumer({
+    const c: ReturnType<typeof consumer> = consumer({
       run: async () => {
         handleDockerLogs({ status: "error", message: "Model failed" }, c.jobs);
         handleDockerLogs({ status: "running", message: "Recovered" }, c.jobs);

@@ -1,22 +1,23 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { NO_BRIDGE, invoke } from "../../core/bridge/ipc.ts";
 import { nativeCommands } from "../../core/bridge/native-commands.ts";
+import { setBridge } from "../support/bridge-shim.ts";
 
 /** A bridge that answers every command with `answer` and records what it was asked. */
 function recordingBridge(answer: (cmd: string) => Promise<unknown> = () => Promise.resolve(null)) {
   const calls: [string, Record<string, unknown> | undefined][] = [];
-  window.__KELU_IPC__ = {
+  setBridge({
     invoke: (cmd, args) => {
       calls.push([cmd, args]);
       return answer(cmd);
     },
     listen: () => Promise.resolve(() => {}),
-  };
+  });
   return calls;
 }
 
 afterEach(() => {
-  delete window.__KELU_IPC__;
+  setBridge(undefined);
   vi.restoreAllMocks();
 });
 

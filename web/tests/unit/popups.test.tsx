@@ -5,8 +5,8 @@ import { I18nextProvider } from "react-i18next";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { changeLanguage, i18n } from "../../core/i18n/i18n.ts";
 import { LANGUAGE_STORAGE_KEY } from "../../core/i18n/language-detector.ts";
-import { AskPopup } from "../../core/popups/AskPopup.tsx";
-import { LanguagePopup } from "../../core/popups/LanguagePopup.tsx";
+import { AskPopup } from "../../pages/popups/AskPopup.tsx";
+import { LanguagePopup } from "../../pages/popups/LanguagePopup.tsx";
 import { appPopups, type AskAnswer, type AskPopupOptions } from "../../core/popups/app-popups.ts";
 import { confirmLogout } from "../../core/session/logout.ts";
 
@@ -71,7 +71,7 @@ describe("the question dialog", () => {
 
   it.each([
     ["Escape", () => document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape" }))],
-    ["a click on the backdrop", () => document.querySelector<HTMLElement>(".popup-backdrop")!.click()],
+    ["a click on the backdrop", () => document.querySelector<HTMLElement>(".dialog-frame")!.click()],
   ])("%s closes it without an answer", async (_name, dismiss) => {
     await mount(<AskPopup />);
     let answer: Promise<AskAnswer> | undefined;
@@ -164,7 +164,7 @@ describe("the language chooser", () => {
 
     await act(async () => appPopups.openLanguagePopup());
     expect(checked()).toBe("日本語 (Japanese)");
-    await click(document.querySelector(".popup-backdrop")!);
+    await click(document.querySelector(".dialog-frame")!);
     expect(i18n.language).toBe("en-US");
 
     await act(async () => appPopups.openLanguagePopup());

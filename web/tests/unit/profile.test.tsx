@@ -2,7 +2,7 @@ import { act } from "react";
 import { Route, Routes } from "react-router-dom";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { i18n } from "../../core/i18n/i18n.ts";
-import { AskPopup } from "../../core/popups/AskPopup.tsx";
+import { AskPopup } from "../../pages/popups/AskPopup.tsx";
 import { appPopups, askPopupRef, languagePopupRef, profilePopupRef } from "../../core/popups/app-popups.ts";
 import { initialAppState, useAppStore } from "../../core/store/app-store.ts";
 import { ProfilePopup } from "../../pages/profile/ProfilePopup.tsx";

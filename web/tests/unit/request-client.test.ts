@@ -7,7 +7,7 @@ import { useAppStore } from "../../core/store/app-store.ts";
 import { getDeviceInfo, type DeviceInfo } from "../../core/store/device-info.ts";
 import { CLIENT_IDENTIFIER } from "../../core/build-settings.ts";
 import { OFFLINE_CONFIG, OFFLINE_SIGNING_KEY, preparePage } from "../support/page-fixture.ts";
-import type { BridgeShim } from "../support/bridge-shim.ts";
+import { setBridge, type BridgeShim } from "../support/bridge-shim.ts";
 
 const SIGNED_FIELDS = [
   "request_id",
@@ -158,7 +158,7 @@ describe("the request step", () => {
 
   it("fails without sending when the signature cannot be made", async () => {
     vi.spyOn(console, "error").mockImplementation(() => {});
-    window.__KELU_IPC__ = { invoke: () => Promise.reject("signing failed"), listen: () => Promise.resolve(() => {}) };
+    setBridge({ invoke: () => Promise.reject("signing failed"), listen: () => Promise.resolve(() => {}) });
     const adapter = vi.fn();
     await expect(requestClient.post("/v2/api/test", {}, { adapter })).rejects.toBe("signing failed");
     expect(adapter).not.toHaveBeenCalled();

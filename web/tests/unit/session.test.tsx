@@ -8,6 +8,7 @@ import { deepLinkTokens, useDeepLinkTokens } from "../../core/session/deep-link.
 import { LOGOUT_WAIT_LIMIT_MS, logout } from "../../core/session/logout.ts";
 import { receiveToken } from "../../core/session/token-step.ts";
 import { useAppStore } from "../../core/store/app-store.ts";
+import { currentBridge, setBridge } from "../support/bridge-shim.ts";
 import { preparePage } from "../support/page-fixture.ts";
 
 vi.mock("../../core/http/start-up-calls.ts", () => ({ getMemberInfo: vi.fn() }));
@@ -135,7 +136,7 @@ describe("useDeepLinkTokens", () => {
 
     // Unmounted before the subscription answered: it is ended as soon as it does.
     let answer: (stop: () => void) => void = () => {};
-    window.__KELU_IPC__!.listen = () => new Promise((resolve) => (answer = resolve));
+    setBridge({ ...currentBridge()!, listen: () => new Promise((resolve) => (answer = resolve)) });
     const stop = vi.fn();
     const second = createRoot(document.createElement("div"));
     await act(async () => second.render(<Listener onToken={(token) => tokens.push(token)} />));

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { DOWNLOAD_EVENT, type UpdateOffer } from "../../core/bridge/self-update.ts";
 import { i18n } from "../../core/i18n/i18n.ts";
 import { askPopupRef } from "../../core/popups/app-popups.ts";
-import { AskPopup } from "../../core/popups/AskPopup.tsx";
+import { AskPopup } from "../../pages/popups/AskPopup.tsx";
 import { useAppStore } from "../../core/store/app-store.ts";
 import { checkUpdateRef } from "../../pages/updates/check-update-ref.ts";
 import { CheckAndDownloadUpdate } from "../../pages/updates/CheckAndDownloadUpdate.tsx";

@@ -60,7 +60,10 @@ export function useWorkLoop(): MainPageContextValue {
 
   const startJob = useStartAIJob().mutateAsync;
   const startJobRef = useRef(startJob);
-  startJobRef.current = startJob;
+  useLayoutEffect(() => {
+    startJobRef.current = startJob;
+  }, [startJob]);
+  // eslint-disable-next-line react-hooks/refs -- the polling source calls the latest start from its timers, never during a render
   const [polling] = useState(() =>
     createPollingSource({ startAIJob: () => startJobRef.current(), jobs: useJobStore, clock: pageClock }),
   );

@@ -58,7 +58,7 @@ export function useSharedPoll(queryKey: QueryKey, intervalMs: number): void {
       pagePolls.join(key, intervalMs, () => {
         if (focusManager.isFocused()) void client.refetchQueries({ queryKey, exact: true }, { cancelRefetch: false });
       }),
-    // The key's hash stands for the key itself.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the key's hash stands for the key itself
     [client, key, intervalMs],
   );
 }

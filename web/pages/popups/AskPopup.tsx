@@ -2,8 +2,14 @@
 // or Escape while the dialog is the topmost layer) or the dialog going away settles the pending
 // one without an answer.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { useEscapeLayer } from "./escape-layers.ts";
-import { askPopupRef, type AskAnswer, type AskPopupHandle, type AskPopupOptions } from "./app-popups.ts";
+import {
+  askPopupRef,
+  type AskAnswer,
+  type AskPopupHandle,
+  type AskPopupOptions,
+} from "../../core/popups/app-popups.ts";
+import { classNames } from "../shared/class-names.ts";
+import { DialogFrame } from "../shared/DialogFrame.tsx";
 import "./popups.css";
 
 /** The options before the first question. */
@@ -52,37 +58,30 @@ export function AskPopup() {
     };
   }, [settle]);
 
-  useEscapeLayer(isOpen, () => close(undefined));
-
   if (!isOpen) return null;
-  const panelClass = ["popup-panel", "ask-popup", options.containerClassName].filter(Boolean).join(" ");
-  const messageClass = ["ask-popup__message", options.contentClassName].filter(Boolean).join(" ");
+  const messageClass = classNames("ask-popup__message", options.contentClassName);
   const buttonsClass = options.buttonsInColumn ? "ask-popup__buttons ask-popup__buttons--column" : "ask-popup__buttons";
   return (
-    <div className="popup-backdrop" role="presentation" onClick={() => close(undefined)}>
-      <div
-        className={panelClass}
-        role="dialog"
-        aria-modal="true"
-        aria-label={options.title || undefined}
-        onClick={(event) => event.stopPropagation()}
-      >
-        {options.largeIcon ? <img className="ask-popup__icon" src={options.largeIcon} alt="" /> : null}
-        {options.title ? <h2 className="ask-popup__title">{options.title}</h2> : null}
-        <p className={messageClass}>{options.message}</p>
-        <div className={buttonsClass}>
-          {options.buttons.map((button) => (
-            <button
-              key={button.id}
-              type="button"
-              className={["popup-button", button.className].filter(Boolean).join(" ")}
-              onClick={() => close(button.id)}
-            >
-              {button.label}
-            </button>
-          ))}
-        </div>
+    <DialogFrame
+      className={classNames("popup-panel", "ask-popup", options.containerClassName)}
+      label={options.title || undefined}
+      onClose={() => close(undefined)}
+    >
+      {options.largeIcon ? <img className="ask-popup__icon" src={options.largeIcon} alt="" /> : null}
+      {options.title ? <h2 className="ask-popup__title">{options.title}</h2> : null}
+      <p className={messageClass}>{options.message}</p>
+      <div className={buttonsClass}>
+        {options.buttons.map((button) => (
+          <button
+            key={button.id}
+            type="button"
+            className={classNames("popup-button", button.className)}
+            onClick={() => close(button.id)}
+          >
+            {button.label}
+          </button>
+        ))}
       </div>
-    </div>
+    </DialogFrame>
   );
 }

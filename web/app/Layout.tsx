@@ -2,16 +2,14 @@
 // the member record for the rest of the page's life.
 import { useEffect, useEffectEvent } from "react";
 import { Outlet, useNavigate } from "react-router-dom";
-import { CheckAndDownloadUpdate } from "../../pages/updates/CheckAndDownloadUpdate.tsx";
-import { useAnalyticsConfiguration } from "../analytics/useAnalyticsConfiguration.ts";
-import { setCrashReportUser } from "../crash-report/crash-reporting.ts";
-import { useAppStore } from "../store/app-store.ts";
-import { LoadingPage } from "../views/LoadingPage.tsx";
-import { showMainWindow } from "./show-main-window.ts";
-import { usePrepareApp } from "./usePrepareApp.ts";
-
-export const LOGIN_ROUTE = "/login/qr";
-export const MAIN_ROUTE = "/main/train-ai";
+import { useAnalyticsConfiguration } from "../core/analytics/useAnalyticsConfiguration.ts";
+import { setCrashReportUser } from "../core/crash-report/crash-reporting.ts";
+import { useAppStore } from "../core/store/app-store.ts";
+import { showMainWindow } from "../core/startup/show-main-window.ts";
+import { usePrepareApp } from "../core/startup/usePrepareApp.ts";
+import { LoadingPage } from "../core/views/LoadingPage.tsx";
+import { LOGIN_PATH, TRAIN_AI_PATH } from "../pages/shared/route-paths.ts";
+import { CheckAndDownloadUpdate } from "../pages/updates/CheckAndDownloadUpdate.tsx";
 
 export function Layout() {
   const { isLoading } = usePrepareApp();
@@ -24,7 +22,7 @@ export function Layout() {
 
   // The router's navigate function changes with every location; routing by the member must run
   // only when preparation ends or the member changes, never on a move to another page.
-  const routeByMember = useEffectEvent((signedIn: boolean) => void navigate(signedIn ? MAIN_ROUTE : LOGIN_ROUTE));
+  const routeByMember = useEffectEvent((signedIn: boolean) => void navigate(signedIn ? TRAIN_AI_PATH : LOGIN_PATH));
   useEffect(() => {
     if (!isLoading) routeByMember(memberInfo !== null);
   }, [isLoading, memberInfo]);

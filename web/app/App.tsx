@@ -2,10 +2,10 @@
 import { QueryClientProvider } from "@tanstack/react-query";
 import { I18nextProvider } from "react-i18next";
 import { BrowserRouter } from "react-router-dom";
-import { AppRoutes } from "../../routes/AppRoutes.tsx";
-import { i18n } from "../i18n/i18n.ts";
-import { queryClient } from "../store/query-client.ts";
-import { RootErrorBoundary } from "../views/RootErrorBoundary.tsx";
+import { AppRoutes } from "./AppRoutes.tsx";
+import { i18n } from "../core/i18n/i18n.ts";
+import { queryClient } from "../core/store/query-client.ts";
+import { RootErrorBoundary } from "../core/views/RootErrorBoundary.tsx";
 
 export function App() {
   return (

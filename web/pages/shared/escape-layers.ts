@@ -1,6 +1,6 @@
 // The layers that the Escape key closes: dialogs and panels register while they are open, and
 // Escape closes only the one opened last, so a question asked over a panel goes first.
-import { useEffect, useRef } from "react";
+import { useEffect, useEffectEvent } from "react";
 
 const layers: { close(): void }[] = [];
 
@@ -24,12 +24,8 @@ export function pushEscapeLayer(close: () => void): () => void {
   };
 }
 
-/** While `isOpen`, the view is a layer that Escape closes with `close` (the latest one given). */
-export function useEscapeLayer(isOpen: boolean, close: () => void): void {
-  const latest = useRef(close);
-  latest.current = close;
-  useEffect(() => {
-    if (!isOpen) return undefined;
-    return pushEscapeLayer(() => latest.current());
-  }, [isOpen]);
+/** While the calling view is mounted, it is a layer that Escape closes with `close` (the latest one given). */
+export function useEscapeLayer(close: () => void): void {
+  const latest = useEffectEvent(close);
+  useEffect(() => pushEscapeLayer(() => latest()), []);
 }

@@ -1,8 +1,9 @@
 // The page's start routine: wait for the native configuration, start crash reports, render.
 import { createRoot } from "react-dom/client";
-import { invoke } from "../bridge/ipc.ts";
-import { startCrashReporting } from "../crash-report/crash-reporting.ts";
+import { invoke } from "../core/bridge/ipc.ts";
+import { startCrashReporting } from "../core/crash-report/crash-reporting.ts";
 import { App } from "./App.tsx";
+import "./page.css";
 
 async function main(): Promise<void> {
   // From its answer on, `window.config` holds the configuration.

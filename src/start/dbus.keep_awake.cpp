@@ -1,7 +1,7 @@
 #include <gio/gio.h>
 #include <gio/gunixfdlist.h>
 
-#include "shell/keep_awake.hpp"
+#include "start/keep_awake.hpp"
 
 namespace kelu {
 namespace {

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "settings.hpp"
-#include "shell/crash_reporter.hpp"
-#include "shell/keep_awake.hpp"
-#include "shell/run.hpp"
+#include "start/crash_reporter.hpp"
+#include "start/keep_awake.hpp"
+#include "start/run.hpp"
 
 // The process: crash reporting, the keep-awake request, then the application until its event
 // loop ends. A start-up failure (a bad settings file included) or a failure inside a main-thread

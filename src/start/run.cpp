@@ -1,4 +1,4 @@
-#include "shell/run.hpp"
+#include "start/run.hpp"
 
 #include <pthread.h>
 #include <unistd.h>
@@ -11,20 +11,20 @@
 #include "lib.hpp"
 #include "managed_records.hpp"
 #include "packaged_app.hpp"
-#include "shell/autostart_service.hpp"
-#include "shell/deep_link_service.hpp"
 #include "shell/default_action_service.hpp"
-#include "shell/dialogs.hpp"
-#include "shell/gtk.tray.hpp"
-#include "shell/menu_service.hpp"
-#include "shell/opener.hpp"
-#include "shell/os_service.hpp"
-#include "shell/process_service.hpp"
+#include "shell/instance/deep_link_service.hpp"
+#include "shell/instance/single_instance_service.hpp"
+#include "shell/plugins/autostart_service.hpp"
+#include "shell/plugins/dialog_service.hpp"
+#include "shell/plugins/opener_service.hpp"
+#include "shell/plugins/os_service.hpp"
+#include "shell/plugins/process_service.hpp"
+#include "shell/plugins/secure_store_service.hpp"
 #include "shell/resource_table.hpp"
-#include "shell/secure_store.hpp"
-#include "shell/single_instance_service.hpp"
-#include "shell/update_manifest.hpp"
-#include "shell/updater_service.hpp"
+#include "shell/tray/gtk.tray.hpp"
+#include "shell/tray/menu_service.hpp"
+#include "shell/update/update_manifest.hpp"
+#include "shell/update/updater_service.hpp"
 
 namespace kelu {
 namespace {

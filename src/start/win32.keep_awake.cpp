@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "shell/keep_awake.hpp"
+#include "start/keep_awake.hpp"
 
 namespace kelu {
 

@@ -1,4 +1,4 @@
-#include "shell/crash_reporter.hpp"
+#include "start/crash_reporter.hpp"
 
 #include <gtest/gtest.h>
 

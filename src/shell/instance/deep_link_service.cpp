@@ -1,6 +1,6 @@
-#include "shell/deep_link_service.hpp"
+#include "shell/instance/deep_link_service.hpp"
 
-#include "shell/deep_link.hpp"
+#include "shell/instance/deep_link.hpp"
 
 namespace kelu {
 

@@ -19,7 +19,7 @@
 #include <map>
 #include <thread>
 
-#include "shell/single_instance.hpp"
+#include "shell/instance/single_instance.hpp"
 
 namespace kelu {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/single_instance_service.hpp"
+#include "shell/instance/single_instance_service.hpp"
 
 #include <iostream>
 

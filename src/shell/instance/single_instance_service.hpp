@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "shell/app_builder.hpp"
-#include "shell/single_instance.hpp"
+#include "shell/instance/single_instance.hpp"
 
 namespace kelu {
 

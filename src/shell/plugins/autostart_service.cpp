@@ -1,4 +1,4 @@
-#include "shell/autostart_service.hpp"
+#include "shell/plugins/autostart_service.hpp"
 
 #include <cstdlib>
 #include <system_error>

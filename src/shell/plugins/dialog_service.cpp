@@ -1,8 +1,8 @@
 #include <map>
 #include <memory>
 
-#include "shell/dialogs.hpp"
 #include "shell/plugin_arguments.hpp"
+#include "shell/plugins/dialog_service.hpp"
 
 namespace kelu {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "shell/opener.hpp"
+#include "shell/plugins/opener_service.hpp"
 
 namespace kelu {
 namespace {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "shell/dialogs.hpp"
+#include "shell/plugins/dialog_service.hpp"
 
 namespace kelu {
 namespace {

@@ -1,6 +1,6 @@
 #include <libsecret/secret.h>
 
-#include "shell/secure_store.hpp"
+#include "shell/plugins/secure_store_service.hpp"
 
 namespace kelu {
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "shell/os_facts.hpp"
+#include "shell/plugins/os_facts.hpp"
 #include "shell/preferred_languages.hpp"
 
 namespace kelu {

@@ -1,7 +1,7 @@
 #include <glib.h>
 #include <unistd.h>
 
-#include "shell/process_service.hpp"
+#include "shell/plugins/process_service.hpp"
 
 namespace kelu {
 

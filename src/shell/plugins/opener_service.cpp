@@ -1,5 +1,5 @@
+#include "shell/plugins/opener_service.hpp"
 #include "access_list.hpp"
-#include "shell/opener.hpp"
 #include "shell/plugin_arguments.hpp"
 
 namespace kelu {

@@ -1,4 +1,4 @@
-#include "shell/os_service.hpp"
+#include "shell/plugins/os_service.hpp"
 
 #include <map>
 

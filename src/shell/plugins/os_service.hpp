@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/os_facts.hpp"
 #include "shell/plugin.hpp"
+#include "shell/plugins/os_facts.hpp"
 
 namespace kelu {
 

@@ -1,4 +1,4 @@
-#include "shell/process_service.hpp"
+#include "shell/plugins/process_service.hpp"
 
 #include <limits>
 

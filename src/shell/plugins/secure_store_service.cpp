@@ -1,5 +1,5 @@
+#include "shell/plugins/secure_store_service.hpp"
 #include "shell/plugin_arguments.hpp"
-#include "shell/secure_store.hpp"
 
 namespace kelu {
 

@@ -1,4 +1,4 @@
-#include "shell/gtk.tray.hpp"
+#include "shell/tray/gtk.tray.hpp"
 
 #include <fcntl.h>
 #include <gtk/gtk.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/tray_service.hpp"
+#include "shell/tray/tray_service.hpp"
 
 namespace kelu {
 

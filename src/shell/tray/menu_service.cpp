@@ -1,4 +1,4 @@
-#include "shell/menu_service.hpp"
+#include "shell/tray/menu_service.hpp"
 
 #include <set>
 

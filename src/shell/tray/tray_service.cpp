@@ -1,4 +1,4 @@
-#include "shell/tray_service.hpp"
+#include "shell/tray/tray_service.hpp"
 
 #include <set>
 

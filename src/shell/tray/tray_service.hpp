@@ -10,8 +10,8 @@
 
 #include "result.hpp"
 #include "shell/app_builder.hpp"
-#include "shell/menu_service.hpp"
 #include "shell/resource_table.hpp"
+#include "shell/tray/menu_service.hpp"
 
 namespace kelu {
 

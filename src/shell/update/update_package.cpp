@@ -1,4 +1,4 @@
-#include "shell/update_package.hpp"
+#include "shell/update/update_package.hpp"
 
 #include <archive.h>
 #include <archive_entry.h>

@@ -1,4 +1,4 @@
-#include "shell/updater_service.hpp"
+#include "shell/update/updater_service.hpp"
 
 #include <boost/asio/post.hpp>
 #include <mutex>
@@ -7,8 +7,8 @@
 #include "api/http_transfer.hpp"
 #include "settings.hpp"
 #include "shell/plugin_arguments.hpp"
-#include "shell/update_manifest.hpp"
-#include "shell/update_package.hpp"
+#include "shell/update/update_manifest.hpp"
+#include "shell/update/update_package.hpp"
 
 namespace kelu {
 namespace {

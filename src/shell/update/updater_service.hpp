@@ -9,8 +9,8 @@
 
 #include "app_context.hpp"
 #include "shell/app_builder.hpp"
-#include "shell/minisign.hpp"
 #include "shell/resource_table.hpp"
+#include "shell/update/minisign.hpp"
 
 namespace kelu {
 

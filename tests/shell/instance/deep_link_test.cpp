@@ -1,4 +1,4 @@
-#include "shell/deep_link.hpp"
+#include "shell/instance/deep_link.hpp"
 
 #include <gtest/gtest.h>
 

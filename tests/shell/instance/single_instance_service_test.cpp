@@ -1,4 +1,4 @@
-#include "shell/single_instance_service.hpp"
+#include "shell/instance/single_instance_service.hpp"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 #include <chrono>
 #include <future>
 
-#include "shell/deep_link_service.hpp"
+#include "shell/instance/deep_link_service.hpp"
 #include "support/recording_window.hpp"
 
 namespace kelu {

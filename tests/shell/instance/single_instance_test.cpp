@@ -1,4 +1,4 @@
-#include "shell/single_instance.hpp"
+#include "shell/instance/single_instance.hpp"
 
 #include <glib.h>
 #include <gtest/gtest.h>

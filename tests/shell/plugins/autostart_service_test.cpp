@@ -1,4 +1,4 @@
-#include "shell/autostart_service.hpp"
+#include "shell/plugins/autostart_service.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "fake_plugin_host.hpp"
+#include "shell/fake_plugin_host.hpp"
 
 namespace kelu {
 namespace {

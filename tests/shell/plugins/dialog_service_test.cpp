@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "shell/dialogs.hpp"
 #include "shell/plugin_host_stub.hpp"
+#include "shell/plugins/dialog_service.hpp"
 
 namespace kelu {
 namespace {

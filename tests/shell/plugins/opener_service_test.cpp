@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "shell/opener.hpp"
 #include "shell/plugin_host_stub.hpp"
+#include "shell/plugins/opener_service.hpp"
 
 namespace kelu {
 namespace {

@@ -3,7 +3,7 @@
 #include <deque>
 
 #include "shell/plugin_host_stub.hpp"
-#include "shell/secure_store.hpp"
+#include "shell/plugins/secure_store_service.hpp"
 
 namespace kelu {
 namespace {

@@ -1,8 +1,8 @@
-#include "shell/tray_service.hpp"
+#include "shell/tray/tray_service.hpp"
 
 #include <gtest/gtest.h>
 
-#include "fake_plugin_host.hpp"
+#include "shell/fake_plugin_host.hpp"
 
 namespace kelu {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/minisign.hpp"
+#include "shell/update/minisign.hpp"
 
 #include <gtest/gtest.h>
 

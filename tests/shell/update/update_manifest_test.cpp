@@ -1,4 +1,4 @@
-#include "shell/update_manifest.hpp"
+#include "shell/update/update_manifest.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/update_package.hpp"
+#include "shell/update/update_package.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

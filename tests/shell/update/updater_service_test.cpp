@@ -1,12 +1,12 @@
-#include "shell/updater_service.hpp"
+#include "shell/update/updater_service.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <random>
 
-#include "fake_plugin_host.hpp"
 #include "security/text_encoding.hpp"
+#include "shell/fake_plugin_host.hpp"
 #include "support/loopback_http_server.hpp"
 #include "support/minisign_keys.hpp"
 #include "update_package_maker.hpp"

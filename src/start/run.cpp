@@ -1,3 +1,6 @@
+// The application's assembly: every plug-in service, the managed records and the page
+// commands, in the order the shell registers them.
+
 #include "start/run.hpp"
 
 #include <pthread.h>
@@ -22,7 +25,9 @@
 #include "shell/plugins/secure_store_service.hpp"
 #include "shell/resource_table.hpp"
 #include "shell/tray/gtk.tray.hpp"
+#include "shell/tray/image_service.hpp"
 #include "shell/tray/menu_service.hpp"
+#include "shell/tray/resources_service.hpp"
 #include "shell/update/update_manifest.hpp"
 #include "shell/update/updater_service.hpp"
 

@@ -1,3 +1,5 @@
+// The "tray" plug-in: the page's tray icons over the platform's. Main thread only.
+
 #pragma once
 
 #include <cstdint>
@@ -11,26 +13,10 @@
 #include "result.hpp"
 #include "shell/app_builder.hpp"
 #include "shell/resource_table.hpp"
+#include "shell/tray/image_service.hpp"
 #include "shell/tray/menu_service.hpp"
 
 namespace kelu {
-
-// A picture of width × height pixels, four bytes (red, green, blue, alpha) each.
-struct RgbaImage {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgba;
-};
-
-// A picture the page made, held as a resource.
-struct ImageResource : Resource {
-  explicit ImageResource(RgbaImage i) : image(std::move(i)) {}
-  const RgbaImage image;
-};
-
-// A picture the page gives: {"width", "height", "rgba"} with the pixels in base64 or as a list
-// of bytes, or the resource id of an image. Pure function but for the table lookup.
-Result<RgbaImage> image_argument(const nlohmann::json& value, const ResourceTable& resources);
 
 // One tray icon of the system's notification area. Main thread only.
 class TrayIcon {
@@ -80,19 +66,6 @@ class TrayService : public StartingPluginService {
   PluginHost* host_ = nullptr;
   std::map<std::string, std::int64_t> ids_;  // tray id → resource id
   int next_id_ = 1;
-};
-
-// The "image" plug-in: new {"rgba", "width", "height"} answers the resource id of a new image;
-// rgba {"rid"} answers its pixels as a list of bytes, size {"rid"} its {"width", "height"}.
-// Main thread only.
-class ImageService : public PluginService {
- public:
-  explicit ImageService(std::shared_ptr<ResourceTable> resources);
-
-  bool handle(PluginCall& call) override;
-
- private:
-  std::shared_ptr<ResourceTable> resources_;
 };
 
 }  // namespace kelu

@@ -1,4 +1,7 @@
+// Tests of the "tray" and "menu" plug-ins over a recording tray icon.
+
 #include "shell/tray/tray_service.hpp"
+#include "shell/tray/resources_service.hpp"
 
 #include <gtest/gtest.h>
 

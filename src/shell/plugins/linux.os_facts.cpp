@@ -1,3 +1,5 @@
+// The running system's facts on Linux: uname, os-release, the host name and the locale.
+
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -6,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "shell/plugins/os_facts.hpp"
+#include "shell/plugins/os_service.hpp"
 #include "shell/preferred_languages.hpp"
 
 namespace kelu {

@@ -1,3 +1,5 @@
+// Keeping the machine awake on Linux: logind and screen-saver inhibitors over D-Bus.
+
 #include <gio/gio.h>
 #include <gio/gunixfdlist.h>
 

@@ -1,3 +1,5 @@
+// The keep-awake request of the process start. Main thread only, once.
+
 #pragma once
 
 namespace kelu {

@@ -1,3 +1,5 @@
+// The program's entry: crash reports, the keep-awake request, then the application.
+
 #include <iostream>
 #include <string>
 #include <vector>

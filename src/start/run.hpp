@@ -1,3 +1,5 @@
+// The application's entry: the one place that assembles every service. Main thread.
+
 #pragma once
 
 #include <functional>

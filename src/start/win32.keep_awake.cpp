@@ -1,3 +1,5 @@
+// Keeping the machine awake on Windows: the thread execution state.
+
 #include <windows.h>
 
 #include "start/keep_awake.hpp"

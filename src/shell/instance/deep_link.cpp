@@ -1,3 +1,5 @@
+// Finding the deep link among a launch's arguments.
+
 #include "shell/instance/deep_link.hpp"
 
 #include <glib.h>

@@ -1,3 +1,5 @@
+// The deep link a launch carries: its URL of one of the application's schemes. Pure function.
+
 #pragma once
 
 #include <optional>

@@ -1,3 +1,5 @@
+// The "deep-link" plug-in's commands and the links it forwards to the page.
+
 #include "shell/instance/deep_link_service.hpp"
 
 #include "shell/instance/deep_link.hpp"

@@ -1,3 +1,6 @@
+// The "deep-link" plug-in: the launch's link and the links later launches hand over.
+// Main thread only.
+
 #pragma once
 
 #include <optional>

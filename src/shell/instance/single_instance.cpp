@@ -1,3 +1,5 @@
+// The hand-over message of a later launch: its length header and JSON body.
+
 #include "shell/instance/single_instance.hpp"
 
 #include <nlohmann/json.hpp>

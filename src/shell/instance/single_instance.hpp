@@ -1,3 +1,6 @@
+// One running instance per user: the hand-over a later launch sends and the channel that
+// carries it. The channel on the main thread only; the message functions are pure.
+
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,5 @@
+// The "single-instance" plug-in: taking the channel at start, or handing over and ending.
+
 #include "shell/instance/single_instance_service.hpp"
 
 #include <iostream>

@@ -1,3 +1,6 @@
+// The "single-instance" plug-in: the first launch keeps running, later ones hand over and
+// end. Main thread only.
+
 #pragma once
 
 #include <functional>

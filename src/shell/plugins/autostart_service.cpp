@@ -1,3 +1,5 @@
+// The "autostart" plug-in: writing, removing and reading the autostart entry.
+
 #include "shell/plugins/autostart_service.hpp"
 
 #include <cstdlib>

@@ -1,3 +1,6 @@
+// The "autostart" plug-in: the XDG autostart entry that starts the program at log-in.
+// Main thread only, but for the pure helpers.
+
 #pragma once
 
 #include <filesystem>

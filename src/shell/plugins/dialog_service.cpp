@@ -1,3 +1,5 @@
+// The "dialog" plug-in's commands over a dialog shower.
+
 #include <map>
 #include <memory>
 

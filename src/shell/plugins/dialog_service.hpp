@@ -1,3 +1,6 @@
+// The "dialog" plug-in: native message and question dialogs, and the page's alert and
+// confirm. Main thread only.
+
 #pragma once
 
 #include <functional>

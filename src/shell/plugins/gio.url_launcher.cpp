@@ -1,3 +1,5 @@
+// The opener plug-in's launcher over GIO: the default handler of a URL's scheme.
+
 #include <gio/gio.h>
 
 #include <memory>

@@ -1,3 +1,5 @@
+// The dialog plug-in's dialogs over GTK 3: message dialogs modal over the application's window.
+
 #include <gtk/gtk.h>
 
 #include <memory>

@@ -1,3 +1,5 @@
+// The credential store over libsecret: the Secret Service of the user's session.
+
 #include <libsecret/secret.h>
 
 #include "shell/plugins/secure_store_service.hpp"

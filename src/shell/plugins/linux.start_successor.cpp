@@ -1,3 +1,5 @@
+// Starting the program's successor on Linux, spawned through GLib.
+
 #include <glib.h>
 #include <unistd.h>
 

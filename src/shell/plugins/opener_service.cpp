@@ -1,3 +1,5 @@
+// The "opener" plug-in: the scope of URLs it opens, its commands and its page script.
+
 #include "shell/plugins/opener_service.hpp"
 #include "access_list.hpp"
 #include "shell/plugin_arguments.hpp"

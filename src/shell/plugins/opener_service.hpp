@@ -1,3 +1,6 @@
+// The "opener" plug-in: URLs handed to the system's handler, and the page's links to other
+// origins. Main thread only.
+
 #pragma once
 
 #include <functional>

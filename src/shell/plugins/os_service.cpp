@@ -1,3 +1,5 @@
+// The "os" plug-in's commands and its page script of the facts that never change.
+
 #include "shell/plugins/os_service.hpp"
 
 #include <map>

@@ -1,3 +1,5 @@
+// The "process" plug-in's exit and restart.
+
 #include "shell/plugins/process_service.hpp"
 
 #include <limits>

@@ -1,3 +1,6 @@
+// The "process" plug-in: ending and restarting the program. Main thread only, but for
+// start_successor() (any thread).
+
 #pragma once
 
 #include <filesystem>

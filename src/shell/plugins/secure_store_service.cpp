@@ -1,3 +1,5 @@
+// The "secure-store" plug-in: records in the credential store, else in memory for the session.
+
 #include "shell/plugins/secure_store_service.hpp"
 #include "shell/plugin_arguments.hpp"
 

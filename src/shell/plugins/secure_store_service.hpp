@@ -1,3 +1,5 @@
+// The "secure-store" plug-in over the system's credential store. Main thread only.
+
 #pragma once
 
 #include <functional>

@@ -1,3 +1,5 @@
+// Tray icons as StatusNotifier items over libayatana-appindicator, with GTK menus.
+
 #include "shell/tray/gtk.tray.hpp"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// The tray icons of the GTK build, over libayatana-appindicator. Main thread only.
+
 #pragma once
 
 #include "shell/tray/tray_service.hpp"

@@ -1,3 +1,5 @@
+// Reading the page's menus, the "menu" plug-in's commands and what a menu entry does.
+
 #include "shell/tray/menu_service.hpp"
 
 #include <set>

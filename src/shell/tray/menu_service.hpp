@@ -1,3 +1,5 @@
+// The "menu" plug-in: the native menus the page makes for its tray icon. Main thread only.
+
 #pragma once
 
 #include <memory>

@@ -1,3 +1,5 @@
+// Reading minisign keys and signatures and verifying them with OpenSSL's Ed25519.
+
 #include "shell/update/minisign.hpp"
 
 #include <openssl/evp.h>

@@ -1,3 +1,6 @@
+// Checking the update package's signature: minisign public keys and signatures over
+// Ed25519. Pure functions; any thread.
+
 #pragma once
 
 #include <array>

@@ -1,3 +1,5 @@
+// Reading the update manifest and comparing semantic versions.
+
 #include "shell/update/update_manifest.hpp"
 
 #include <charconv>

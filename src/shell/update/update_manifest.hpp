@@ -1,3 +1,5 @@
+// The update host's manifest: the offer of a newer version for this platform. Pure functions.
+
 #pragma once
 
 #include <nlohmann/json.hpp>

@@ -1,3 +1,5 @@
+// Reading the update package with libarchive and replacing the program in one step.
+
 #include "shell/update/update_package.hpp"
 
 #include <archive.h>

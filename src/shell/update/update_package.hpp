@@ -1,3 +1,6 @@
+// The update package: the program taken out of its archive and installed in its place.
+// Any thread.
+
 #pragma once
 
 #include <cstdint>

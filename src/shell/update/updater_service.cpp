@@ -1,3 +1,5 @@
+// The "updater" plug-in: the check, the download with progress, the signature and the install.
+
 #include "shell/update/updater_service.hpp"
 
 #include <boost/asio/post.hpp>

@@ -1,3 +1,6 @@
+// The "updater" plug-in: checking for, downloading and installing an update.
+// start() and handle() on the main thread; the work runs on the service's own threads.
+
 #pragma once
 
 #include <atomic>

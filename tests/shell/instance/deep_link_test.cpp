@@ -1,3 +1,5 @@
+// Tests of finding the deep link among a launch's arguments.
+
 #include "shell/instance/deep_link.hpp"
 
 #include <gtest/gtest.h>

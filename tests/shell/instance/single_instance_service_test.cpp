@@ -1,3 +1,5 @@
+// Tests of the "single-instance" and "deep-link" plug-ins wired as the application wires them.
+
 #include "shell/instance/single_instance_service.hpp"
 
 #include <glib.h>

@@ -1,3 +1,5 @@
+// Tests of the hand-over message and the instance channel over real sockets.
+
 #include "shell/instance/single_instance.hpp"
 
 #include <glib.h>

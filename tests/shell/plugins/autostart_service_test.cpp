@@ -1,3 +1,5 @@
+// Tests of the "autostart" plug-in: the entry's Exec value and its commands.
+
 #include "shell/plugins/autostart_service.hpp"
 
 #include <gtest/gtest.h>

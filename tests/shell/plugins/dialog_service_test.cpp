@@ -1,3 +1,5 @@
+// Tests of the "dialog" plug-in over a recording dialog shower.
+
 #include <gtest/gtest.h>
 
 #include "shell/plugin_host_stub.hpp"

@@ -1,3 +1,5 @@
+// Tests of the "opener" plug-in over a recording launcher.
+
 #include <gtest/gtest.h>
 
 #include "shell/plugin_host_stub.hpp"

@@ -1,3 +1,5 @@
+// Tests of the "os" plug-in and the system facts it reports.
+
 #include "shell/plugins/os_service.hpp"
 
 #include <gtest/gtest.h>

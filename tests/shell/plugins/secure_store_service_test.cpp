@@ -1,3 +1,5 @@
+// Tests of the "secure-store" plug-in over a scripted credential store.
+
 #include <gtest/gtest.h>
 
 #include <deque>

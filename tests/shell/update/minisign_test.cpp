@@ -1,3 +1,5 @@
+// Tests of the signature check of update packages.
+
 #include "shell/update/minisign.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Tests of the update manifest's offers.
+
 #include "shell/update/update_manifest.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Update packages made in memory for the updater's tests. Any thread.
+
 #pragma once
 
 #include <archive.h>

@@ -1,3 +1,5 @@
+// Tests of reading and installing update packages.
+
 #include "shell/update/update_package.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Tests of the "updater" plug-in against an update host on loopback.
+
 #include "shell/update/updater_service.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The application builder's collecting half; build() is the window toolkit's (gtk.app.cpp).
+
 #include "shell/app_builder.hpp"
 
 #include "shell/invoke_key.hpp"

@@ -1,3 +1,7 @@
+// The application's assembly: the builder the process start fills with plug-in services,
+// managed records and commands, the plug-in host those services see, and the built app.
+// Main thread only, except PluginHost::emit() (any thread).
+
 #pragma once
 
 #include <functional>

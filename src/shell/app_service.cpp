@@ -1,3 +1,5 @@
+// The "app" plug-in's commands.
+
 #include "shell/app_service.hpp"
 
 #include "security/text_encoding.hpp"

@@ -1,3 +1,6 @@
+// The built-in "app" plug-in: the application's name, version and window icon for the page.
+// Main thread only.
+
 #pragma once
 
 #include "app_context.hpp"

@@ -1,3 +1,5 @@
+// Replacing a file in one step: a new file beside it, flushed, then renamed over it.
+
 #include "shell/atomic_file.hpp"
 
 #include <fcntl.h>

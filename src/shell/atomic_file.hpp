@@ -1,3 +1,6 @@
+// Replacing a file in one step, for the services that write the program's files.
+// Any thread.
+
 #pragma once
 
 #include <sys/types.h>

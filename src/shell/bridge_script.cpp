@@ -1,3 +1,5 @@
+// The page scripts of the command bridge.
+
 #include "bridge_script.hpp"
 
 namespace kelu {

@@ -1,3 +1,6 @@
+// The page's side of the command bridge: the script that defines the bridge and the scripts
+// that deliver events. Pure functions.
+
 #pragma once
 
 #include <nlohmann/json.hpp>

@@ -1,3 +1,5 @@
+// The command entry: the invoke key and origin checks, then a plug-in service or the dispatcher.
+
 #include "shell/command_entry.hpp"
 
 #include "shell/invoke_key.hpp"

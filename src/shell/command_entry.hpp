@@ -1,3 +1,6 @@
+// The shell's command entry, which every message of the command bridge passes.
+// receive() on the main thread only; answers may come from any thread.
+
 #pragma once
 
 #include <memory>

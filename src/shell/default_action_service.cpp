@@ -1,3 +1,5 @@
+// The "prevent-default" plug-in's page script.
+
 #include "shell/default_action_service.hpp"
 
 #include <array>

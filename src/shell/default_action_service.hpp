@@ -1,3 +1,6 @@
+// The "prevent-default" plug-in, which the page view consults for the context menu.
+// Immutable after construction; any thread.
+
 #pragma once
 
 #include <cstdint>

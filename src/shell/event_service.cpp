@@ -1,3 +1,5 @@
+// The "event" plug-in: listening, unlistening and raising events in the page.
+
 #include "shell/event_service.hpp"
 
 #include "app_util.hpp"

@@ -1,3 +1,6 @@
+// The built-in "event" plug-in: the page's event listeners and the events raised into it.
+// Main thread only, except emit() (any thread).
+
 #pragma once
 
 #include <cstdint>

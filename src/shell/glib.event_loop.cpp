@@ -1,3 +1,5 @@
+// The main thread's event loop over GLib's default main context.
+
 #include "shell/glib.event_loop.hpp"
 
 #include <glib.h>

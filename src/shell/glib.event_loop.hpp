@@ -1,3 +1,6 @@
+// The main thread's event loop over GLib's default main context.
+// is_main_thread() and post() from any thread; end() on the main thread once.
+
 #pragma once
 
 #include <deque>

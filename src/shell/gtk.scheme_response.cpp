@@ -1,3 +1,5 @@
+// Answering requests of the application's scheme with the asset table's bytes.
+
 #include "shell/gtk.scheme_response.hpp"
 
 #include <vector>

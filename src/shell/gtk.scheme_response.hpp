@@ -1,3 +1,5 @@
+// Answering requests of the application's scheme in WebKitGTK. Main thread only.
+
 #pragma once
 
 #include <webkit2/webkit2.h>

@@ -1,3 +1,5 @@
+// Making and comparing the invoke key (random bytes in Z85, compared in constant time).
+
 #include "invoke_key.hpp"
 
 #include <openssl/crypto.h>

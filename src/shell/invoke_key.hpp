@@ -1,3 +1,5 @@
+// The per-launch invoke key that tells the application's own page apart. Any thread.
+
 #pragma once
 
 #include <cstdint>

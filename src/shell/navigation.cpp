@@ -1,3 +1,5 @@
+// The navigation rule: the page stays in the application's origin.
+
 #include "shell/navigation.hpp"
 
 #include <algorithm>

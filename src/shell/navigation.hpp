@@ -1,3 +1,6 @@
+// Where the page may navigate: the application's origin and the navigation rule.
+// Pure functions.
+
 #pragma once
 
 #include <string_view>

@@ -1,3 +1,6 @@
+// The plug-in service interface, the page call it receives, and the registry of services.
+// handle() and page_scripts() on the main thread; answers from any thread, once.
+
 #pragma once
 
 #include <memory>

@@ -1,3 +1,5 @@
+// Reading the members of a plug-in call's arguments.
+
 #include "shell/plugin_arguments.hpp"
 
 namespace kelu {

@@ -1,3 +1,5 @@
+// Reading the members of a plug-in call's arguments. Pure functions.
+
 #pragma once
 
 #include <cstdint>

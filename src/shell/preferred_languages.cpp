@@ -1,3 +1,5 @@
+// The page's preferred languages from LANGUAGE, LC_ALL, LC_MESSAGES and LANG.
+
 #include "shell/preferred_languages.hpp"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The page's preferred languages from the locale variables. Pure function over getenv.
+
 #pragma once
 
 #include <functional>

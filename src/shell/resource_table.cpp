@@ -1,8 +1,8 @@
+// The table of resource ids handed to the page.
+
 #include "shell/resource_table.hpp"
 
 #include <vector>
-
-#include "shell/plugin_arguments.hpp"
 
 namespace kelu {
 
@@ -33,25 +33,6 @@ std::shared_ptr<Resource> ResourceTable::find(std::int64_t id) const {
   const std::lock_guard lock(mutex_);
   const auto it = resources_.find(id);
   return it == resources_.end() ? nullptr : it->second;
-}
-
-ResourcesService::ResourcesService(std::shared_ptr<ResourceTable> table)
-    : table_(std::move(table)) {}
-
-// The page's resources go with the application.
-ResourcesService::~ResourcesService() { table_->clear(); }
-
-bool ResourcesService::handle(PluginCall& call) {
-  if (call.command != "close") return false;
-  const auto rid = integer_argument(call.arguments, "rid");
-  if (!rid) {
-    call.responder.reject(rid.error());
-  } else if (!table_->close(*rid)) {
-    call.responder.reject("resource id " + std::to_string(*rid) + " is invalid");
-  } else {
-    call.responder.resolve(nullptr);
-  }
-  return true;
 }
 
 }  // namespace kelu

@@ -1,11 +1,12 @@
+// The native objects the page holds by resource id (tray icons, menus, images, update
+// offers). Any thread; toolkit-bound resources are closed on the main thread.
+
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
-
-#include "shell/plugin.hpp"
 
 namespace kelu {
 
@@ -45,18 +46,6 @@ class ResourceTable {
   mutable std::mutex mutex_;
   std::map<std::int64_t, std::shared_ptr<Resource>> resources_;
   std::int64_t next_id_ = 1;
-};
-
-// The "resources" plug-in: close {rid} releases the resource of a resource id. Main thread only.
-class ResourcesService : public PluginService {
- public:
-  explicit ResourcesService(std::shared_ptr<ResourceTable> table);
-  ~ResourcesService() override;
-
-  bool handle(PluginCall& call) override;
-
- private:
-  std::shared_ptr<ResourceTable> table_;
 };
 
 }  // namespace kelu

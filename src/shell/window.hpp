@@ -1,3 +1,6 @@
+// The native window as the window service drives it, and what it reads of one.
+// Main thread only.
+
 #pragma once
 
 #include <optional>

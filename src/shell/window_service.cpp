@@ -1,3 +1,5 @@
+// The "window" plug-in's commands over a native window.
+
 #include "shell/window_service.hpp"
 
 #include <map>

@@ -1,3 +1,6 @@
+// The built-in "window" plug-in: actions on the sending window and queries of its state.
+// Main thread only.
+
 #pragma once
 
 #include <functional>

@@ -1,3 +1,5 @@
+// Tests of the command entry: the key and origin checks, plug-in calls and the dispatcher.
+
 #include "shell/command_entry.hpp"
 
 #include <gtest/gtest.h>

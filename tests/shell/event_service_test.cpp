@@ -1,3 +1,5 @@
+// Tests of the "event" plug-in: listeners and the events raised into the page.
+
 #include "shell/event_service.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// A plug-in host for service tests that records events and the exit asked of it. Any thread.
+
 #pragma once
 
 #include <condition_variable>

@@ -1,3 +1,5 @@
+// Tests of the invoke key: its Z85 text and its comparison.
+
 #include "shell/invoke_key.hpp"
 
 #include <gtest/gtest.h>

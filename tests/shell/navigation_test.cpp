@@ -1,3 +1,5 @@
+// Tests of the navigation rule.
+
 #include "shell/navigation.hpp"
 
 #include <gtest/gtest.h>

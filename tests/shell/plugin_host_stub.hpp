@@ -1,3 +1,6 @@
+// A plug-in host with the application's name and identifier, for service tests to build on.
+// Main thread only.
+
 #pragma once
 
 #include <functional>

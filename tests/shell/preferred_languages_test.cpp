@@ -1,3 +1,5 @@
+// Tests of the preferred languages from the locale variables.
+
 #include "shell/preferred_languages.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Tests of the "window" plug-in over a recording window.
+
 #include "shell/window_service.hpp"
 
 #include <gtest/gtest.h>

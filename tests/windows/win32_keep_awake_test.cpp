@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/keep_awake.hpp"
+#include "start/keep_awake.hpp"
 
 namespace kelu {
 namespace {

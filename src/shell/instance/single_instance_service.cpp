@@ -1,0 +1,48 @@
+// The "single-instance" plug-in: taking the channel at start, or handing over and ending.
+
+#include "shell/instance/single_instance_service.hpp"
+
+#include <iostream>
+
+namespace kelu {
+
+SingleInstanceService::SingleInstanceService(Handover launch, Callback on_handover)
+    : launch_(std::move(launch)), on_handover_(std::move(on_handover)) {}
+
+void SingleInstanceService::start(PluginHost& host) {
+  host_ = &host;
+  auto claim = claim_instance(instance_folder(host.context().identity.identifier), launch_,
+                              current_user(), [this](Handover h) { received(std::move(h)); });
+  if (!claim) {
+    std::cerr << "Single instance unavailable: " << claim.error() << '\n';
+    return;
+  }
+  if (!claim->channel) return host.exit(0);
+  channel_ = std::move(claim->channel);
+}
+
+void SingleInstanceService::received(Handover handover) {
+  if (host_->window("main") == nullptr) {
+    waiting_.push_back(std::move(handover));
+    return;
+  }
+  on_handover_(*host_, handover);
+}
+
+void SingleInstanceService::main_window_created(PluginHost& host) {
+  auto waiting = std::move(waiting_);
+  waiting_.clear();
+  for (const auto& handover : waiting) on_handover_(host, handover);
+}
+
+void SingleInstanceService::release() {
+  if (channel_) channel_->release();
+  channel_.reset();
+}
+
+void single_instance_callback(PluginHost& host, const std::vector<std::string>&,
+                              const std::string&) {
+  if (auto* window = host.window("main")) window->focus();
+}
+
+}  // namespace kelu

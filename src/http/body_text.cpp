@@ -1,4 +1,5 @@
-#include "api/body_text.hpp"
+// Response bodies decoded to UTF-8 by their charset or byte-order mark.
+#include "http/body_text.hpp"
 
 #include <array>
 #include <cstdint>
@@ -139,21 +140,6 @@ Encoding encoding_of(std::string_view content_type) {
   return Encoding::utf8;
 }
 
-std::string decode_utf8_text(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    const std::size_t start = pos;
-    if (decode_utf8(bytes, pos)) {
-      out.append(bytes.substr(start, pos - start));
-    } else {
-      out += kReplacementCharacter;
-    }
-  }
-  return out;
-}
-
 std::string decode_utf16_text(std::string_view bytes, bool big_endian) {
   const auto unit = [&](std::size_t i) -> char16_t {
     const auto first = static_cast<std::uint8_t>(bytes[i]);
@@ -214,7 +200,7 @@ std::string decode_body_text(std::string_view body, std::string_view content_typ
     case Encoding::utf8:
       break;
   }
-  return decode_utf8_text(body);
+  return lossy_utf8(body);
 }
 
 }  // namespace kelu

@@ -1,4 +1,6 @@
-#include "docker/container_monitor.hpp"
+// The monitoring of a running job container: its output, status checks and time limits until it
+// ends.
+#include "docker/containers/container_monitor.hpp"
 
 #include <algorithm>
 #include <boost/asio/co_spawn.hpp>
@@ -10,10 +12,10 @@
 #include <random>
 #include <variant>
 
-#include "docker/attach_frames.hpp"
-#include "docker/lossy_utf8.hpp"
+#include "docker/engine/attach_frames.hpp"
 #include "docker/page_push.hpp"
 #include "json_type_fault.hpp"
+#include "utf8.hpp"
 
 namespace kelu::docker {
 namespace {

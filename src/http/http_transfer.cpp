@@ -1,4 +1,5 @@
-#include "api/http_transfer.hpp"
+// The HTTP client over libcurl: one easy handle per request, bounded, TLS verified.
+#include "http/http_transfer.hpp"
 
 #include <curl/curl.h>
 
@@ -45,9 +46,11 @@ struct Exchange {
   std::string body;
 };
 
-// A response that curl follows: a 3xx other than 304 that names a new location.
+// A response that curl follows: a 3xx other than 304 that names a new location, when the
+// request follows redirects.
 bool is_followed_redirect(const Exchange& x) {
-  return x.head_status >= 300 && x.head_status < 400 && x.head_status != 304 && x.head_has_location;
+  return x.request->follow_redirects && x.head_status >= 300 && x.head_status < 400 &&
+         x.head_status != 304 && x.head_has_location;
 }
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
@@ -141,9 +144,11 @@ HttpOutcome perform_http_request(const HttpRequest& request, const std::atomic<b
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, error_buffer);
   curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  if (request.follow_redirects) {
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  }
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   if (request.ca_file) curl_easy_setopt(e, CURLOPT_CAINFO, request.ca_file->c_str());

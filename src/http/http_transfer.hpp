@@ -1,3 +1,4 @@
+// The one HTTP client for outside services. Any thread; a call blocks until its request ends.
 #pragma once
 
 #include <atomic>
@@ -15,8 +16,8 @@
 namespace kelu {
 
 // One HTTP request, made with a client of its own that is dropped at its end, so no connection
-// is shared between requests. TLS certificates and host names are always verified; redirects
-// are followed to https addresses only; the proxy environment variables are honoured.
+// is shared between requests. TLS certificates and host names are always verified; redirects,
+// when followed, to https addresses only; the proxy environment variables are honoured.
 struct HttpRequest {
   enum class Method { get, post };
 
@@ -32,6 +33,8 @@ struct HttpRequest {
   // False: the exchange ends as soon as the head of the final response has arrived, and its
   // body is dropped unread.
   bool read_body = true;
+  // False: a redirect is the final response.
+  bool follow_redirects = true;
   // Trusts the certificates in this file instead of the system's store. Only tests set it.
   std::optional<std::filesystem::path> ca_file;
   // When set, the exchange fails once less than one byte a second has arrived for this long.

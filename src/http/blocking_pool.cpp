@@ -1,4 +1,5 @@
-#include "api/blocking_pool.hpp"
+// The blocking pool's threads and their shutdown with the io_context.
+#include "http/blocking_pool.hpp"
 
 namespace kelu {
 namespace {

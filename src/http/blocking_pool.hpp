@@ -1,3 +1,5 @@
+// A few threads for blocking calls (the HTTP client's), kept off the command runtime's workers. Any
+// thread.
 #pragma once
 
 #include <utility>  // boost 1.74 awaitable.hpp uses std::exchange without it

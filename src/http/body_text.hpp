@@ -1,3 +1,4 @@
+// The text of an HTTP response body as UTF-8. Pure; any thread.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// The user's home folder. Any thread.
 #pragma once
 
 #include <string>

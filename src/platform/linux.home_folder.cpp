@@ -1,10 +1,11 @@
+// The home folder on Linux: $HOME, else the account's entry.
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <vector>
 
-#include "system_info/home_folder.hpp"
+#include "platform/home_folder.hpp"
 
 namespace kelu {
 

@@ -1,6 +1,7 @@
+// Shared libraries on Linux, through dlopen.
 #include <dlfcn.h>
 
-#include "system_info/shared_library.hpp"
+#include "platform/shared_library.hpp"
 
 namespace kelu {
 

@@ -1,4 +1,5 @@
-#include "system_info/nvidia_gpu_flag.hpp"
+// The process-wide GPU flag, set once.
+#include "platform/nvidia_gpu_flag.hpp"
 
 #include <atomic>
 

@@ -1,3 +1,4 @@
+// The process-wide flag whether the GPU is an NVIDIA one. Any thread.
 #pragma once
 
 namespace kelu {

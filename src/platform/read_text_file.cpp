@@ -1,4 +1,5 @@
-#include "system_info/read_text_file.hpp"
+// Whole files read as bytes.
+#include "platform/read_text_file.hpp"
 
 #include <cstdio>
 #include <memory>

@@ -1,3 +1,4 @@
+// Reads a whole file as bytes. Any thread.
 #pragma once
 
 #include <optional>

@@ -1,8 +1,9 @@
-#include "system_info/registry_reader.hpp"
+// Registry values decoded by their type.
+#include "platform/registry_reader.hpp"
 
 #include <algorithm>
 
-#include "system_info/utf16_text.hpp"
+#include "platform/utf16_text.hpp"
 
 namespace kelu {
 

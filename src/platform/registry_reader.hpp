@@ -1,3 +1,5 @@
+// The registry reader interface and the decoding of registry values. Decoding is pure; a key
+// is used on its own thread.
 #pragma once
 
 #include <memory>

@@ -1,3 +1,4 @@
+// Shared libraries loaded at run time. Any thread.
 #pragma once
 
 #include <memory>

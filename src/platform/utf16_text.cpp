@@ -1,4 +1,5 @@
-#include "system_info/utf16_text.hpp"
+// UTF-16 text converted to UTF-8 and back.
+#include "platform/utf16_text.hpp"
 
 #include "utf8.hpp"
 

@@ -1,3 +1,4 @@
+// UTF-16 text to UTF-8 and back. Pure; any thread.
 #pragma once
 
 #include <string>

@@ -1,10 +1,11 @@
+// The home folder on Windows: the profile known folder.
 #include <windows.h>
 // The known folder declarations need windows.h first.
 #include <knownfolders.h>
 #include <shlobj.h>
 
-#include "system_info/home_folder.hpp"
-#include "win32.text.hpp"
+#include "platform/home_folder.hpp"
+#include "platform/win32.text.hpp"
 
 namespace kelu {
 

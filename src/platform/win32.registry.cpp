@@ -1,10 +1,11 @@
-#include "system_info/win32.registry.hpp"
+// The registry reader over the Windows registry API.
+#include "platform/win32.registry.hpp"
 
 #include <windows.h>
 
 #include <vector>
 
-#include "win32.text.hpp"
+#include "platform/win32.text.hpp"
 
 namespace kelu {
 namespace {

@@ -1,8 +1,9 @@
+// The registry of this Windows machine. Windows builds only; any thread.
 #pragma once
 
 #include <memory>
 
-#include "system_info/registry_reader.hpp"
+#include "platform/registry_reader.hpp"
 
 namespace kelu {
 

@@ -1,7 +1,8 @@
+// Shared libraries on Windows, through LoadLibraryExW.
 #include <windows.h>
 
-#include "system_info/shared_library.hpp"
-#include "win32.text.hpp"
+#include "platform/shared_library.hpp"
+#include "platform/win32.text.hpp"
 
 namespace kelu {
 

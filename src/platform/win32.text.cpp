@@ -1,8 +1,9 @@
-#include "win32.text.hpp"
+// UTF-8 and the Windows API's wide strings.
+#include "platform/win32.text.hpp"
 
 #include <windows.h>
 
-#include "system_info/utf16_text.hpp"
+#include "platform/utf16_text.hpp"
 
 namespace kelu::win32 {
 

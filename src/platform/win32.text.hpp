@@ -1,3 +1,4 @@
+// Text at the edge of the Windows API. Windows builds only; any thread.
 #pragma once
 
 #include <string>

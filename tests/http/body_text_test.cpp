@@ -1,4 +1,4 @@
-#include "api/body_text.hpp"
+#include "http/body_text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "system_info/nvidia_gpu_flag.hpp"
+#include "platform/nvidia_gpu_flag.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "system_info/utf16_text.hpp"
+#include "platform/utf16_text.hpp"
 
 #include <gtest/gtest.h>
 

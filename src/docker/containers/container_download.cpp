@@ -1,4 +1,5 @@
-#include "docker/container_download.hpp"
+// A file copied out of a container: the engine's tar archive streamed to a reader thread.
+#include "docker/containers/container_download.hpp"
 
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -9,8 +10,8 @@
 #include <mutex>
 #include <thread>
 
-#include "docker/docker_names.hpp"
-#include "docker/tar_utils.hpp"
+#include "docker/containers/tar_utils.hpp"
+#include "docker/engine/docker_names.hpp"
 
 namespace kelu::docker {
 namespace {

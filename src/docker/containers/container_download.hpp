@@ -1,3 +1,4 @@
+// Downloads one file from a job container. A coroutine on any executor.
 #pragma once
 
 #include <utility>  // boost 1.74 awaitable.hpp uses std::exchange without it

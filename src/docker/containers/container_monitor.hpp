@@ -1,3 +1,5 @@
+// The monitoring of a job container and the rules it writes its page log by. Coroutines on any
+// executor; the pure functions on any thread.
 #pragma once
 
 #include <utility>  // boost 1.74 awaitable.hpp uses std::exchange without it
@@ -12,7 +14,7 @@
 
 #include "app_handle.hpp"
 #include "docker/docker_manager.hpp"
-#include "docker/engine_client.hpp"
+#include "docker/engine/engine_client.hpp"
 #include "result.hpp"
 
 namespace kelu::docker {

@@ -1,9 +1,10 @@
-#include "docker/job_container_commands.hpp"
+// The job container page commands: their inputs, the container call and the answer.
+#include "docker/containers/job_container_commands.hpp"
 
-#include "docker/container_download.hpp"
+#include "docker/containers/container_download.hpp"
+#include "docker/containers/job_container_removal.hpp"
+#include "docker/containers/job_container_run.hpp"
 #include "docker/docker_manager.hpp"
-#include "docker/job_container_removal.hpp"
-#include "docker/job_container_run.hpp"
 
 namespace kelu::docker {
 namespace {

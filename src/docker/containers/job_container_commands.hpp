@@ -1,3 +1,5 @@
+// The job container page commands. Registered while the table is built; the bodies run on the
+// command runtime.
 #pragma once
 
 #include "lib.hpp"

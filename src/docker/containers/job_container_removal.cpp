@@ -1,6 +1,7 @@
-#include "docker/job_container_removal.hpp"
+// Removal of one job container and the clean-up of leftover job containers.
+#include "docker/containers/job_container_removal.hpp"
 
-#include "docker/docker_names.hpp"
+#include "docker/engine/docker_names.hpp"
 #include "docker/page_push.hpp"
 #include "json_type_fault.hpp"
 

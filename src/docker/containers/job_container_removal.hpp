@@ -1,3 +1,4 @@
+// Removes job containers, one or every leftover one. Coroutines on any executor.
 #pragma once
 
 #include <utility>  // boost 1.74 awaitable.hpp uses std::exchange without it

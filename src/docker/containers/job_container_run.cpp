@@ -1,4 +1,5 @@
-#include "docker/job_container_run.hpp"
+// One job container run: create, attach, start, then the monitoring until it ends.
+#include "docker/containers/job_container_run.hpp"
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/strand.hpp>
@@ -6,12 +7,12 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <nlohmann/json.hpp>
 
-#include "docker/container_monitor.hpp"
-#include "docker/docker_names.hpp"
+#include "docker/containers/container_monitor.hpp"
+#include "docker/engine/docker_names.hpp"
 #include "docker/page_push.hpp"
 #include "json_type_fault.hpp"
 #include "log_payload.hpp"
-#include "system_info/nvidia_gpu_flag.hpp"
+#include "platform/nvidia_gpu_flag.hpp"
 
 namespace kelu::docker {
 namespace {

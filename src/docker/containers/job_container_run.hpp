@@ -1,3 +1,4 @@
+// Runs one job container to its end. A coroutine on any executor.
 #pragma once
 
 #include <utility>  // boost 1.74 awaitable.hpp uses std::exchange without it

@@ -1,6 +1,7 @@
-#include "docker/job_containers.hpp"
+// Listing, stopping and removing the job containers made from an image.
+#include "docker/containers/job_containers.hpp"
 
-#include "docker/docker_names.hpp"
+#include "docker/engine/docker_names.hpp"
 
 namespace kelu::docker {
 namespace {

@@ -1,3 +1,4 @@
+// Job container housekeeping shared by the image clean-ups. Coroutines on any executor.
 #pragma once
 
 #include <utility>  // boost 1.74 awaitable.hpp uses std::exchange without it
@@ -6,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "docker/engine_client.hpp"
+#include "docker/engine/engine_client.hpp"
 #include "result.hpp"
 
 namespace kelu::docker {

@@ -1,4 +1,5 @@
-#include "docker/tar_utils.hpp"
+// The first member of a tar archive, read incrementally with libarchive.
+#include "docker/containers/tar_utils.hpp"
 
 #include <archive.h>
 #include <archive_entry.h>

@@ -1,3 +1,5 @@
+// Reads the first member of a tar archive from pieces pulled one by one. Any thread; blocks
+// while it reads.
 #pragma once
 
 #include <cstdint>

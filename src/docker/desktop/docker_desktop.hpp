@@ -1,3 +1,4 @@
+// Docker Desktop on this machine, as the configure-and-start command sees it. Any thread.
 #pragma once
 
 #include <memory>

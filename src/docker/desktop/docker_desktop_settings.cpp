@@ -1,8 +1,9 @@
-#include "docker/docker_desktop_settings.hpp"
+// The edit of Docker Desktop's settings file: one member set, the rest kept byte for byte.
+#include "docker/desktop/docker_desktop_settings.hpp"
 
 #include <nlohmann/json.hpp>
 
-#include "docker/settings_file.hpp"
+#include "docker/desktop/settings_file.hpp"
 
 namespace kelu::docker {
 

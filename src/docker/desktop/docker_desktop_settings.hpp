@@ -1,3 +1,4 @@
+// The edit of Docker Desktop's settings file. Any thread.
 #pragma once
 
 #include <string>

@@ -1,7 +1,8 @@
-#include "docker/docker_desktop_start.hpp"
+// Configures and starts Docker Desktop, then waits for the engine to answer.
+#include "docker/desktop/docker_desktop_start.hpp"
 
-#include "docker/docker_desktop_settings.hpp"
-#include "docker/docker_settings_path.hpp"
+#include "docker/desktop/docker_desktop_settings.hpp"
+#include "docker/desktop/docker_settings_path.hpp"
 #include "docker/page_push.hpp"
 
 namespace kelu::docker {

@@ -1,3 +1,4 @@
+// Configures and starts Docker Desktop. A coroutine on any executor.
 #pragma once
 
 #include <utility>  // boost 1.74 awaitable.hpp uses std::exchange without it
@@ -7,7 +8,7 @@
 #include <string>
 
 #include "app_handle.hpp"
-#include "docker/docker_desktop.hpp"
+#include "docker/desktop/docker_desktop.hpp"
 #include "docker/docker_manager.hpp"
 #include "result.hpp"
 

@@ -1,6 +1,7 @@
-#include "docker/docker_settings_path.hpp"
+// Where Docker Desktop keeps its settings file under a home folder.
+#include "docker/desktop/docker_settings_path.hpp"
 
-#include "docker/settings_file.hpp"
+#include "docker/desktop/settings_file.hpp"
 
 namespace kelu {
 

@@ -1,3 +1,4 @@
+// Where Docker Desktop keeps its settings file. Any thread.
 #pragma once
 
 #include <string>

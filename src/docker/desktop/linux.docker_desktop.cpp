@@ -1,4 +1,5 @@
-#include "docker/linux.docker_desktop.hpp"
+// Docker Desktop for Linux: whether it is installed and how it starts.
+#include "docker/desktop/linux.docker_desktop.hpp"
 
 #include <pwd.h>
 #include <spawn.h>

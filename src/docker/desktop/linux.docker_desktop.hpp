@@ -1,10 +1,11 @@
+// Docker Desktop for Linux, with the places it is looked for. Any thread.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "docker/docker_desktop.hpp"
+#include "docker/desktop/docker_desktop.hpp"
 
 namespace kelu::docker {
 

@@ -1,3 +1,5 @@
+// The Linux side of the Docker Desktop settings edit: file reads, the settings folder, atomic
+// replacement.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "docker/settings_file.hpp"
+#include "docker/desktop/settings_file.hpp"
 
 namespace kelu::docker {
 namespace {

@@ -1,4 +1,5 @@
-#include "docker/registry_docker_desktop.hpp"
+// The Windows rules for Docker Desktop, written against the registry reader.
+#include "docker/desktop/registry_docker_desktop.hpp"
 
 namespace kelu::docker {
 namespace {

@@ -1,11 +1,12 @@
+// The Windows rules for Docker Desktop, testable on any platform. Any thread.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "docker/docker_desktop.hpp"
-#include "system_info/registry_reader.hpp"
+#include "docker/desktop/docker_desktop.hpp"
+#include "platform/registry_reader.hpp"
 
 namespace kelu::docker {
 

@@ -1,3 +1,4 @@
+// The platform side of the Docker Desktop settings edit. Any thread.
 #pragma once
 
 #include <string>

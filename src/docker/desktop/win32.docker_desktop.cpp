@@ -1,11 +1,12 @@
+// Docker Desktop on Windows: the registry's uninstall key and the program's start.
 #include <windows.h>
 
 #include <vector>
 
-#include "docker/registry_docker_desktop.hpp"
-#include "system_info/home_folder.hpp"
-#include "system_info/win32.registry.hpp"
-#include "win32.text.hpp"
+#include "docker/desktop/registry_docker_desktop.hpp"
+#include "platform/home_folder.hpp"
+#include "platform/win32.registry.hpp"
+#include "platform/win32.text.hpp"
 
 namespace kelu::docker {
 namespace {

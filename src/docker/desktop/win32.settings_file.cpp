@@ -1,7 +1,9 @@
+// The Windows side of the Docker Desktop settings edit: file reads, the settings folder, atomic
+// replacement.
 #include <windows.h>
 
-#include "docker/settings_file.hpp"
-#include "win32.text.hpp"
+#include "docker/desktop/settings_file.hpp"
+#include "platform/win32.text.hpp"
 
 namespace kelu::docker {
 namespace {

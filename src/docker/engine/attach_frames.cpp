@@ -1,4 +1,5 @@
-#include "docker/attach_frames.hpp"
+// The attach stream's frames and the output lines cut from them.
+#include "docker/engine/attach_frames.hpp"
 
 namespace kelu::docker {
 namespace {

@@ -1,3 +1,4 @@
+// Reads the engine's multiplexed attach stream into frames and lines. One thread at a time.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,5 @@
-#include "docker/docker_names.hpp"
+// Docker's grammar for image references and container names.
+#include "docker/engine/docker_names.hpp"
 
 #include <cctype>
 

@@ -1,3 +1,5 @@
+// Checks outside values against Docker's grammar before they become request paths. Pure; any
+// thread.
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
-#include "docker/engine_client.hpp"
+// The engine client: one connection per request, the answer's head and body read with bounds.
+#include "docker/engine/engine_client.hpp"
 
 #include <array>
 #include <boost/asio/co_spawn.hpp>

@@ -1,3 +1,4 @@
+// The Docker Engine API client. Any thread; operations are coroutines on the caller's executor.
 #pragma once
 
 #include <utility>  // boost 1.74 awaitable.hpp uses std::exchange without it
@@ -10,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "docker/engine_request.hpp"
-#include "docker/transport.hpp"
+#include "docker/engine/engine_request.hpp"
+#include "docker/engine/transport.hpp"
 #include "result.hpp"
 
 namespace kelu::docker {

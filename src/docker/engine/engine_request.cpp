@@ -1,4 +1,5 @@
-#include "docker/engine_request.hpp"
+// Engine requests: method, path and query as the Engine API takes them.
+#include "docker/engine/engine_request.hpp"
 
 #include <nlohmann/json.hpp>
 

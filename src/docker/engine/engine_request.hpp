@@ -1,3 +1,4 @@
+// Engine requests as values. Pure; any thread.
 #pragma once
 
 #include <optional>

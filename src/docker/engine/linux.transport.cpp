@@ -1,3 +1,4 @@
+// The engine's local socket on Linux: DOCKER_HOST when it names one, else the default socket.
 #include <sys/un.h>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/local/stream_protocol.hpp>
@@ -5,8 +6,8 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <cstdlib>
 
-#include "docker/stream_connection.hpp"
-#include "docker/transport.hpp"
+#include "docker/engine/stream_connection.hpp"
+#include "docker/engine/transport.hpp"
 
 namespace kelu::docker {
 namespace {

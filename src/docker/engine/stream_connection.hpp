@@ -1,3 +1,5 @@
+// An engine connection over an Asio byte stream, shared by the platforms' transports. One
+// connection per coroutine.
 #pragma once
 
 #include <boost/asio/redirect_error.hpp>
@@ -5,7 +7,7 @@
 #include <boost/asio/write.hpp>
 #include <utility>
 
-#include "docker/transport.hpp"
+#include "docker/engine/transport.hpp"
 
 namespace kelu::docker {
 

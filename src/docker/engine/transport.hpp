@@ -1,3 +1,5 @@
+// The byte-stream connection to the Docker engine that each platform provides. One connection per
+// coroutine.
 #pragma once
 
 #include <utility>  // boost 1.74 awaitable.hpp uses std::exchange without it

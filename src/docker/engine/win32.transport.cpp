@@ -1,3 +1,4 @@
+// The engine's named pipe on Windows.
 #include <windows.h>
 
 #include <boost/asio/redirect_error.hpp>
@@ -6,9 +7,9 @@
 #include <boost/asio/windows/stream_handle.hpp>
 #include <chrono>
 
-#include "docker/stream_connection.hpp"
-#include "docker/transport.hpp"
-#include "win32.text.hpp"
+#include "docker/engine/stream_connection.hpp"
+#include "docker/engine/transport.hpp"
+#include "platform/win32.text.hpp"
 
 namespace kelu::docker {
 namespace {

@@ -1,7 +1,8 @@
-#include "docker/docker_commands.hpp"
+// The Docker page commands: ping, images and Docker Desktop.
+#include "docker/images/docker_commands.hpp"
 
-#include "docker/docker_desktop.hpp"
-#include "docker/docker_desktop_start.hpp"
+#include "docker/desktop/docker_desktop.hpp"
+#include "docker/desktop/docker_desktop_start.hpp"
 #include "docker/docker_manager.hpp"
 
 namespace kelu::docker {

@@ -1,3 +1,4 @@
+// The Docker page commands (ping, images, Docker Desktop). Registered while the table is built.
 #pragma once
 
 #include "lib.hpp"

@@ -1,6 +1,7 @@
+// The engine's named images as the page's image list.
 #include "docker/docker_manager.hpp"
-#include "docker/docker_names.hpp"
-#include "docker/image_records.hpp"
+#include "docker/engine/docker_names.hpp"
+#include "docker/images/image_records.hpp"
 
 namespace kelu::docker {
 

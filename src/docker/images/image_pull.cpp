@@ -1,9 +1,10 @@
+// An image pull with its progress pushed to the page, then the clean-up of older tags.
 #include <cstdio>
 
+#include "docker/containers/job_containers.hpp"
 #include "docker/docker_manager.hpp"
-#include "docker/docker_names.hpp"
-#include "docker/image_records.hpp"
-#include "docker/job_containers.hpp"
+#include "docker/engine/docker_names.hpp"
+#include "docker/images/image_records.hpp"
 #include "docker/page_push.hpp"
 
 namespace kelu::docker {

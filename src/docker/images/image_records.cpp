@@ -1,9 +1,10 @@
-#include "docker/image_records.hpp"
+// The engine's image records converted to the page's form.
+#include "docker/images/image_records.hpp"
 
 #include <functional>
 #include <optional>
 
-#include "docker/engine_client.hpp"
+#include "docker/engine/engine_client.hpp"
 
 namespace kelu::docker {
 namespace {

@@ -1,3 +1,4 @@
+// The engine's image records as the page receives them. Pure; any thread.
 #pragma once
 
 #include <nlohmann/json.hpp>

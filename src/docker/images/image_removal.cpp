@@ -1,6 +1,7 @@
+// Image removal with the job containers made from the image.
+#include "docker/containers/job_containers.hpp"
 #include "docker/docker_manager.hpp"
-#include "docker/docker_names.hpp"
-#include "docker/job_containers.hpp"
+#include "docker/engine/docker_names.hpp"
 #include "docker/page_push.hpp"
 
 namespace kelu::docker {

@@ -2,9 +2,9 @@
 // failure texts.
 #include <gtest/gtest.h>
 
-#include "docker_command_fixture.hpp"
+#include "docker/docker_command_fixture.hpp"
+#include "docker/tar_archive_builder.hpp"
 #include "support/stand_in_engine.hpp"
-#include "tar_archive_builder.hpp"
 
 namespace kelu::docker {
 namespace {

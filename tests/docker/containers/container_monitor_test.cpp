@@ -1,4 +1,4 @@
-#include "docker/container_monitor.hpp"
+#include "docker/containers/container_monitor.hpp"
 
 #include <gtest/gtest.h>
 

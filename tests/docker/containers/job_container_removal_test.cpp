@@ -1,10 +1,10 @@
 // Job container removal against the stand-in engine: exact requests and failure texts.
-#include "docker/job_container_removal.hpp"
+#include "docker/containers/job_container_removal.hpp"
 
 #include <gtest/gtest.h>
 
-#include "docker_command_fixture.hpp"
-#include "page_log_lines.hpp"
+#include "docker/docker_command_fixture.hpp"
+#include "docker/page_log_lines.hpp"
 #include "support/stand_in_engine.hpp"
 
 namespace kelu::docker {

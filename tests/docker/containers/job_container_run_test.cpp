@@ -2,10 +2,10 @@
 // page log of each ending, and the limits scaled down.
 #include <gtest/gtest.h>
 
-#include "docker_command_fixture.hpp"
-#include "page_log_lines.hpp"
+#include "docker/docker_command_fixture.hpp"
+#include "docker/page_log_lines.hpp"
+#include "platform/nvidia_gpu_flag.hpp"
 #include "support/stand_in_engine.hpp"
-#include "system_info/nvidia_gpu_flag.hpp"
 
 namespace kelu::docker {
 namespace {

@@ -7,8 +7,8 @@
 #include <future>
 #include <sstream>
 
-#include "docker_command_fixture.hpp"
-#include "page_log_lines.hpp"
+#include "docker/docker_command_fixture.hpp"
+#include "docker/page_log_lines.hpp"
 #include "support/engine_proxy.hpp"
 #include "support/run_awaitable.hpp"
 #include "support/test_engine.hpp"

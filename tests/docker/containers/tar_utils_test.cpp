@@ -1,4 +1,4 @@
-#include "docker/tar_utils.hpp"
+#include "docker/containers/tar_utils.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tar_archive_builder.hpp"
+#include "docker/tar_archive_builder.hpp"
 
 namespace kelu::docker {
 namespace {

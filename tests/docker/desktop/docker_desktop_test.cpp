@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "docker/docker_desktop_settings.hpp"
-#include "docker/docker_desktop_start.hpp"
-#include "docker/linux.docker_desktop.hpp"
-#include "docker/registry_docker_desktop.hpp"
-#include "docker_command_fixture.hpp"
+#include "docker/desktop/docker_desktop_settings.hpp"
+#include "docker/desktop/docker_desktop_start.hpp"
+#include "docker/desktop/linux.docker_desktop.hpp"
+#include "docker/desktop/registry_docker_desktop.hpp"
+#include "docker/docker_command_fixture.hpp"
 #include "support/run_awaitable.hpp"
 #include "support/stand_in_engine.hpp"
 

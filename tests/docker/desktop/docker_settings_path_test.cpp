@@ -1,4 +1,4 @@
-#include "docker/docker_settings_path.hpp"
+#include "docker/desktop/docker_settings_path.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "docker/docker_names.hpp"
+#include "docker/engine/docker_names.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "docker/engine_client.hpp"
+#include "docker/engine/engine_client.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include <future>
 
-#include "docker_command_fixture.hpp"
-#include "engine_helper.hpp"
+#include "docker/docker_command_fixture.hpp"
+#include "docker/engine_helper.hpp"
 #include "support/engine_proxy.hpp"
 #include "support/test_engine.hpp"
 

@@ -1,4 +1,4 @@
-#include "docker/image_records.hpp"
+#include "docker/images/image_records.hpp"
 
 #include <gtest/gtest.h>
 

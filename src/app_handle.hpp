@@ -1,3 +1,5 @@
+// The native core's view of the application: the web view of a window and the app handle.
+// event_loop() from any thread; everything else main thread only.
 #pragma once
 
 #include <string_view>

@@ -1,3 +1,4 @@
+// Page pushes and window look-ups on the application handle.
 #include "app_util.hpp"
 
 #include <future>

@@ -1,3 +1,4 @@
+// Helpers over the application handle: the main web view and the page log pushes. Main thread only.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// The inputs of one page request: managed records by type and page arguments by key.
 #include "command_inputs.hpp"
 
 #include "json_type_fault.hpp"

@@ -1,3 +1,5 @@
+// The inputs of one page request, as command bodies read them. Used by the thread that runs the
+// body.
 #pragma once
 
 #include <memory>

@@ -1,3 +1,4 @@
+// The page request, its responder and the answer values written as JSON.
 #include "command_request.hpp"
 
 #include <array>

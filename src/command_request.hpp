@@ -1,3 +1,5 @@
+// One page request, its answer value and the responder that answers it once. The responder
+// from any thread; each member states its rule.
 #pragma once
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// The command runtime: its io_context and the worker threads that run it.
 #include "command_runtime.hpp"
 
 namespace kelu {

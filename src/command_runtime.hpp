@@ -1,3 +1,4 @@
+// The runtime of the asynchronous page commands. Any thread.
 #pragma once
 
 #include <atomic>

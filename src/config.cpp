@@ -1,3 +1,4 @@
+// The environment configuration: built from the settings, loaded into the page on request.
 #include "config.hpp"
 
 #include <nlohmann/json.hpp>

@@ -1,3 +1,5 @@
+// The environment configuration of the process. Built once at start, read-only afterwards, so any
+// thread may read it.
 #pragma once
 
 #include <string>

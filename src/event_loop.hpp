@@ -1,3 +1,5 @@
+// The window toolkit's event loop, as the native core sees it. Post from any thread; the posted
+// work runs on the main thread.
 #pragma once
 
 #include <functional>

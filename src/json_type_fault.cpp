@@ -1,3 +1,4 @@
+// The description of a JSON value of the wrong type, as the readers word it.
 #include "json_type_fault.hpp"
 
 #include <charconv>

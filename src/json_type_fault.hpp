@@ -1,3 +1,4 @@
+// Describes a JSON value of the wrong type for a reader's fault text. Pure; any thread.
 #pragma once
 
 #include <nlohmann/json.hpp>

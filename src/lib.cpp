@@ -1,3 +1,4 @@
+// The page command table, the application's commands and the dispatcher that runs them.
 #include "lib.hpp"
 
 #include <boost/asio/co_spawn.hpp>
@@ -5,10 +6,10 @@
 
 #include "api/account_commands.hpp"
 #include "config.hpp"
-#include "docker/docker_commands.hpp"
+#include "docker/containers/job_container_commands.hpp"
 #include "docker/docker_manager.hpp"
+#include "docker/images/docker_commands.hpp"
 #include "packaged_app.hpp"
-#include "docker/job_container_commands.hpp"
 #include "security/sign_data.hpp"
 #include "system_info/system_info_commands.hpp"
 #include "system_info/system_overview_command.hpp"

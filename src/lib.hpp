@@ -1,3 +1,5 @@
+// The page command table and the dispatcher. The table is built before dispatching starts; dispatch
+// is main thread only.
 #pragma once
 
 #include <utility>  // boost 1.74 awaitable.hpp uses std::exchange without it

@@ -1,3 +1,4 @@
+// The running program's path on Linux.
 #include <filesystem>
 #include <system_error>
 

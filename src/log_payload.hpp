@@ -1,12 +1,12 @@
+// The page log payload of one container output line. Pure; any thread.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-namespace kelu {
+#include "json_cursor.hpp"
 
-// Arrays and objects nested this deep or deeper do not count as JSON.
-inline constexpr int kMaxJsonDepth = 128;
+namespace kelu {
 
 // True when the whole text is exactly one JSON value under RFC 8259: UTF-8 throughout, JSON
 // white space (space, tab, line feed, carriage return) allowed around the value, no byte-order

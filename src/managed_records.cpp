@@ -1,3 +1,4 @@
+// Builds the managed records that commands receive.
 #include "managed_records.hpp"
 
 #include <memory>

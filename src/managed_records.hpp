@@ -1,3 +1,4 @@
+// Builds and registers the managed records that commands receive. Main thread.
 #pragma once
 
 #include "managed_state.hpp"

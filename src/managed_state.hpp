@@ -1,3 +1,5 @@
+// The records that commands receive by type. Filled before the first request, read-only after, so
+// any thread may read it.
 #pragma once
 
 #include <any>

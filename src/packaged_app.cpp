@@ -1,3 +1,4 @@
+// Whether an executable path lies in the Windows packaged-apps folder.
 #include "packaged_app.hpp"
 
 #include <filesystem>

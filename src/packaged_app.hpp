@@ -1,3 +1,4 @@
+// The packaged-app test and its platform's answer for this program. Any thread.
 #pragma once
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// The result type: a value or the error text of a failed operation. A value type; any thread.
 #pragma once
 
 #include <optional>

@@ -1,3 +1,4 @@
+// The settings file read and checked at start.
 #include "settings.hpp"
 
 #include <cstdlib>

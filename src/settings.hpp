@@ -1,3 +1,4 @@
+// The deployment values read from the settings file at start. Read-only after start; any thread.
 #pragma once
 
 #include <filesystem>

@@ -1,3 +1,5 @@
+// UTF-8 decoding and encoding of single scalar values, and the checks and repairs of whole texts
+// built on them.
 #include "utf8.hpp"
 
 #include <cstdint>
@@ -67,6 +69,29 @@ void append_utf8(std::string& out, char32_t cp) {
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
+}
+
+bool is_valid_utf8(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    if (!decode_utf8(text, pos)) return false;
+  }
+  return true;
+}
+
+std::string lossy_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t start = pos;
+    if (decode_utf8(text, pos)) {
+      out.append(text.substr(start, pos - start));
+    } else {
+      out += kReplacementCharacter;
+    }
+  }
+  return out;
 }
 
 }  // namespace kelu

@@ -1,3 +1,4 @@
+// UTF-8 decoding, encoding and repair. Pure; any thread.
 #pragma once
 
 #include <optional>
@@ -17,5 +18,12 @@ void append_utf8(std::string& out, char32_t code_point);
 
 // The UTF-8 encoding of U+FFFD REPLACEMENT CHARACTER.
 inline constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+// Whether the whole text is well-formed UTF-8. Pure; any thread.
+bool is_valid_utf8(std::string_view text);
+
+// The text with every ill-formed UTF-8 sequence replaced by U+FFFD, one per maximal ill-formed
+// subpart (the rule the page log bridge applies too). Pure; any thread.
+std::string lossy_utf8(std::string_view text);
 
 }  // namespace kelu

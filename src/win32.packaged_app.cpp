@@ -1,3 +1,4 @@
+// Whether this program runs from the Windows packaged-apps folder.
 #include <windows.h>
 
 #include <string>

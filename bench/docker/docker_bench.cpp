@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "docker/docker_commands.hpp"
 #include "docker/docker_manager.hpp"
+#include "docker/images/docker_commands.hpp"
 #include "lib.hpp"
 #include "support/run_awaitable.hpp"
 #include "support/test_app.hpp"

@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "app_util.hpp"
-#include "docker/container_download.hpp"
+#include "docker/containers/container_download.hpp"
+#include "docker/containers/job_container_commands.hpp"
 #include "docker/docker_manager.hpp"
-#include "docker/job_container_commands.hpp"
 #include "lib.hpp"
 #include "support/run_awaitable.hpp"
 #include "support/test_app.hpp"

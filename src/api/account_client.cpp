@@ -1,10 +1,12 @@
+// The account service client: signed requests over the HTTP client and the envelope of their
+// answers.
 #include "api/account_client.hpp"
 
 #include <boost/asio/this_coro.hpp>
 
-#include "api/blocking_pool.hpp"
-#include "api/body_text.hpp"
-#include "api/http_transfer.hpp"
+#include "http/blocking_pool.hpp"
+#include "http/body_text.hpp"
+#include "http/http_transfer.hpp"
 #include "security/sign_data.hpp"
 
 namespace kelu {

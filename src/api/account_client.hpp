@@ -1,3 +1,5 @@
+// The account service client: login and logout requests. Coroutines on any executor; the
+// transfers run on the blocking pool.
 #pragma once
 
 #include <utility>  // boost 1.74 awaitable.hpp uses std::exchange without it

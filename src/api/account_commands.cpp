@@ -1,3 +1,4 @@
+// The account page commands: their inputs, the account client call and the answer.
 #include "api/account_commands.hpp"
 
 #include <memory>

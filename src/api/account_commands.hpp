@@ -1,3 +1,5 @@
+// The account page commands. Registered while the table is built; the bodies run on the command
+// runtime.
 #pragma once
 
 #include "lib.hpp"

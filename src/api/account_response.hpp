@@ -1,3 +1,4 @@
+// The account service's answer envelope and its strict reader. Pure; any thread.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
+// The shared engine handle: its creation and the engine ping.
 #include "docker/docker_manager.hpp"
 
-#include "docker/lossy_utf8.hpp"
+#include "utf8.hpp"
 
 namespace kelu::docker {
 namespace {

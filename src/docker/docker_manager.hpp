@@ -1,3 +1,5 @@
+// The process's one shared handle to the Docker engine client. Any thread; operations are
+// coroutines.
 #pragma once
 
 #include <utility>  // boost 1.74 awaitable.hpp uses std::exchange without it
@@ -9,7 +11,7 @@
 
 #include "app_handle.hpp"
 #include "command_request.hpp"
-#include "docker/engine_client.hpp"
+#include "docker/engine/engine_client.hpp"
 #include "docker/job_run_state.hpp"
 #include "result.hpp"
 

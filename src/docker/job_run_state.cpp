@@ -1,3 +1,4 @@
+// The set of job containers that runs of this process are monitoring.
 #include "docker/job_run_state.hpp"
 
 namespace kelu::docker {

@@ -1,3 +1,5 @@
+// The state the engine handle shares with every run: monitored containers and monitoring limits.
+// Any thread.
 #pragma once
 
 #include <chrono>

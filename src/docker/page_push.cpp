@@ -1,3 +1,4 @@
+// Page log pushes from coroutines, handed over to the main thread.
 #include "docker/page_push.hpp"
 
 #include <boost/asio/any_io_executor.hpp>

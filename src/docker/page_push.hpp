@@ -1,3 +1,5 @@
+// Page log pushes for coroutines on the command runtime. Any executor; the push runs on the main
+// thread.
 #pragma once
 
 #include <utility>  // boost 1.74 awaitable.hpp uses std::exchange without it

@@ -1,3 +1,4 @@
+// HMAC-SHA256, implemented per platform library. Any thread.
 #pragma once
 
 #include <array>

@@ -1,3 +1,4 @@
+// HMAC-SHA256 with OpenSSL.
 #include "security/hmac_sha256.hpp"
 
 #include <openssl/evp.h>

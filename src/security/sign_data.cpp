@@ -1,3 +1,4 @@
+// The request signature of the account and AI services.
 #include "security/sign_data.hpp"
 
 #include "security/hmac_sha256.hpp"

@@ -1,3 +1,4 @@
+// The request signature. Pure; any thread.
 #pragma once
 
 #include <string>

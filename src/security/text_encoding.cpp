@@ -1,3 +1,4 @@
+// Hexadecimal and base64 texts of bytes.
 #include "security/text_encoding.hpp"
 
 namespace kelu {

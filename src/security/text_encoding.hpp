@@ -1,3 +1,4 @@
+// Hexadecimal and base64 texts of bytes. Pure; any thread.
 #pragma once
 
 #include <cstdint>

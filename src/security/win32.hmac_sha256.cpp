@@ -1,3 +1,4 @@
+// HMAC-SHA256 with the Windows BCrypt primitives.
 #include <windows.h>
 // The primitives need windows.h first.
 #include <bcrypt.h>

@@ -1,12 +1,12 @@
 #include "start/crash_reporter.hpp"
 
-#include <curl/curl.h>
 #include <openssl/rand.h>
 
 #include <array>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "http/http_transfer.hpp"
 #include "security/text_encoding.hpp"
 #include "settings.hpp"
 
@@ -18,8 +18,6 @@ std::string new_event_id() {
   RAND_bytes(bytes.data(), static_cast<int>(bytes.size()));
   return to_lower_hex(bytes);
 }
-
-std::size_t ignore_body(char*, std::size_t size, std::size_t count, void*) { return size * count; }
 
 }  // namespace
 
@@ -75,7 +73,6 @@ std::string crash_report_json(std::string_view message, std::string_view release
 CrashReporter::CrashReporter(std::string_view dsn, std::string release)
     : endpoint_(parse_dsn(dsn)), release_(std::move(release)) {
   if (!endpoint_) return;
-  curl_global_init(CURL_GLOBAL_DEFAULT);
   sender_ = std::thread([this] { send_loop(); });
 }
 
@@ -98,6 +95,7 @@ void CrashReporter::close(std::chrono::milliseconds timeout) {
     if (closed_) return;
     changed_.wait_for(lock, timeout, [this] { return queue_.empty() && !sending_; });
     closed_ = true;
+    closing_ = true;
     queue_.clear();
     changed_.notify_all();
   }
@@ -121,33 +119,19 @@ void CrashReporter::send_loop() {
 }
 
 void CrashReporter::send(const std::string& body) {
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
-  if (!curl) return;
-  const std::string key_header = "X-Crash-Report-Key: " + endpoint_->key;
-  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-  headers = curl_slist_append(headers, key_header.c_str());
-  // The transfer gives up on its own when the client closes.
-  const auto abort_on_close =
-      +[](void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
-    auto* reporter = static_cast<CrashReporter*>(self);
-    std::lock_guard lock(reporter->mutex_);
-    return reporter->closed_ ? 1 : 0;
-  };
-  curl_easy_setopt(curl.get(), CURLOPT_URL, endpoint_->url.c_str());
-  curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, body.c_str());
-  curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-  curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT_MS, 2000L);
-  curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT_MS, 5000L);
-  curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, ignore_body);
-  curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, abort_on_close);
-  curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, this);
-  curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
-  // A report that cannot be sent is dropped.
-  (void)curl_easy_perform(curl.get());
-  curl_slist_free_all(headers);
+  HttpRequest request;
+  request.method = HttpRequest::Method::post;
+  request.url = endpoint_->url;
+  request.headers = {{"Content-Type", "application/json"}, {"X-Crash-Report-Key", endpoint_->key}};
+  request.body = body;
+  request.connect_timeout = std::chrono::milliseconds(2000);
+  request.total_timeout = std::chrono::milliseconds(5000);
+  request.follow_redirects = false;
+  // The answer is read to its end and dropped.
+  request.on_body_chunk = [](std::string_view) { return true; };
+  // A report that cannot be sent is dropped; the transfer gives up on its own when the client
+  // closes.
+  (void)perform_http_request(request, closing_);
 }
 
 }  // namespace kelu

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -69,6 +70,8 @@ class CrashReporter {
   std::deque<std::string> queue_;
   bool sending_ = false;
   bool closed_ = false;
+  // Set with `closed_`; read by the report in flight without the lock.
+  std::atomic<bool> closing_{false};
   std::thread sender_;
 };
 

@@ -1,11 +1,12 @@
+// The device identifier derived from the machine's id.
 #include "system_info/device_uuid.hpp"
 
 #include <algorithm>
 #include <cctype>
 
+#include "platform/read_text_file.hpp"
 #include "security/hmac_sha256.hpp"
 #include "security/text_encoding.hpp"
-#include "system_info/read_text_file.hpp"
 
 namespace kelu {
 namespace {

@@ -1,10 +1,11 @@
+// The device identifier. Any thread.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "platform/registry_reader.hpp"
 #include "result.hpp"
-#include "system_info/registry_reader.hpp"
 
 namespace kelu {
 

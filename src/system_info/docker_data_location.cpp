@@ -1,9 +1,10 @@
+// Where Docker keeps its data, from Docker Desktop's settings and the engine's configuration.
 #include "system_info/docker_data_location.hpp"
 
 #include <nlohmann/json.hpp>
 
-#include "docker/docker_settings_path.hpp"
-#include "system_info/read_text_file.hpp"
+#include "docker/desktop/docker_settings_path.hpp"
+#include "platform/read_text_file.hpp"
 
 namespace kelu {
 namespace {

@@ -1,3 +1,4 @@
+// Where Docker keeps its data, for the disk figures. Any thread.
 #pragma once
 
 #include <cstdint>

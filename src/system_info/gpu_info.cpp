@@ -1,6 +1,7 @@
+// The GPU list: the platform's adapters with the NVIDIA management library's figures.
 #include "system_info/gpu_info.hpp"
 
-#include "system_info/nvidia_gpu_flag.hpp"
+#include "platform/nvidia_gpu_flag.hpp"
 #include "system_info/nvml_session.hpp"
 
 namespace kelu {

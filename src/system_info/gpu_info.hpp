@@ -1,3 +1,4 @@
+// The GPU list of the overview and the GPU command. Any thread.
 #pragma once
 
 #include <cstdint>

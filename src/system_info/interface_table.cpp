@@ -1,9 +1,10 @@
+// The overview's reading of the Windows network interface table.
 #include "system_info/interface_table.hpp"
 
 #include <algorithm>
 #include <map>
 
-#include "system_info/utf16_text.hpp"
+#include "platform/utf16_text.hpp"
 
 namespace kelu {
 namespace {

@@ -1,3 +1,4 @@
+// The Windows network interface table as the overview reads it. Pure; any thread.
 #pragma once
 
 #include <array>

@@ -1,3 +1,4 @@
+// The machine id on Linux: /etc/machine-id.
 #include "system_info/device_uuid.hpp"
 
 namespace kelu {

@@ -1,3 +1,4 @@
+// Where Docker keeps its data on Linux: the engine's data root.
 #include "system_info/docker_data_location.hpp"
 
 namespace kelu {

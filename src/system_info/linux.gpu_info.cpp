@@ -1,3 +1,4 @@
+// The GPU list on Linux: PCI display devices and libnvidia-ml.
 #include "system_info/gpu_info.hpp"
 #include "system_info/linux.pci_adapters.hpp"
 

@@ -1,3 +1,4 @@
+// PCI display-class devices from sysfs, named from pci.ids.
 #include "system_info/linux.pci_adapters.hpp"
 
 #include <algorithm>
@@ -8,8 +9,8 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/read_text_file.hpp"
 #include "system_info/pci_ids.hpp"
-#include "system_info/read_text_file.hpp"
 
 namespace kelu {
 namespace {

@@ -1,3 +1,4 @@
+// The PCI display-class devices of this machine. Linux builds only; any thread.
 #pragma once
 
 #include <string>

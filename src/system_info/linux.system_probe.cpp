@@ -1,3 +1,4 @@
+// The system probe on Linux: /proc and /sys figures.
 #include "system_info/linux.system_probe.hpp"
 
 #include <sys/statvfs.h>
@@ -10,7 +11,7 @@
 #include <optional>
 #include <system_error>
 
-#include "system_info/read_text_file.hpp"
+#include "platform/read_text_file.hpp"
 
 namespace kelu {
 namespace {

@@ -1,3 +1,5 @@
+// The Linux system probe and where it reads. Linux builds only; not thread-safe (see
+// SystemProbe).
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// The overview's network text from the interface names.
 #include "system_info/network_type.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The overview's network text. Pure; any thread.
 #pragma once
 
 #include <string>

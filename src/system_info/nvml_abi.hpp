@@ -1,3 +1,4 @@
+// Our own declarations of the few NVIDIA management library entry points used. Types only.
 #pragma once
 
 // The few entry points of the NVIDIA management library that the GPU list uses, declared from

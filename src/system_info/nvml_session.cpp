@@ -1,3 +1,4 @@
+// One start of the NVIDIA management library and its shutdown.
 #include "system_info/nvml_session.hpp"
 
 namespace kelu {

@@ -1,11 +1,12 @@
+// One start of the NVIDIA management library. One thread at a time.
 #pragma once
 
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/shared_library.hpp"
 #include "system_info/nvml_abi.hpp"
-#include "system_info/shared_library.hpp"
 
 namespace kelu {
 

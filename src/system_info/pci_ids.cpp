@@ -1,3 +1,4 @@
+// PCI device names looked up in the pci.ids database.
 #include "system_info/pci_ids.hpp"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// PCI device names from the pci.ids database. Any thread.
 #pragma once
 
 #include <cstdint>

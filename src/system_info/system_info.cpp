@@ -1,3 +1,4 @@
+// The system overview record built from the probe's figures.
 #include "system_info/system_info.hpp"
 
 #include <charconv>

@@ -1,3 +1,5 @@
+// The machine as the page sees it, and the probe it is read from. Any thread unless a member says
+// otherwise.
 #pragma once
 
 #include <memory>

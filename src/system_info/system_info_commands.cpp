@@ -1,3 +1,4 @@
+// The GPU list and device identifier page commands.
 #include "system_info/system_info_commands.hpp"
 
 #include <boost/asio/co_spawn.hpp>

@@ -1,3 +1,4 @@
+// The GPU list and device identifier page commands. Registered while the table is built.
 #pragma once
 
 #include "lib.hpp"

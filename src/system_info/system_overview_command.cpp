@@ -1,7 +1,8 @@
+// The system overview command's platform paths and figures.
 #include "system_info/system_overview_command.hpp"
 
+#include "platform/home_folder.hpp"
 #include "system_info/docker_data_location.hpp"
-#include "system_info/home_folder.hpp"
 
 namespace kelu {
 

@@ -1,3 +1,5 @@
+// The system overview page command. Registered while the table is built; the body runs on the
+// command runtime.
 #pragma once
 
 #include <functional>

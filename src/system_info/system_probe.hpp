@@ -1,3 +1,5 @@
+// The system probe each platform provides: processors, memory, disks and network. Not
+// thread-safe: its owner serialises all use.
 #pragma once
 
 #include <cstdint>

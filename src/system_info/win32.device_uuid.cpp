@@ -1,5 +1,6 @@
+// The machine id on Windows: the registry's MachineGuid.
+#include "platform/win32.registry.hpp"
 #include "system_info/device_uuid.hpp"
-#include "system_info/win32.registry.hpp"
 
 namespace kelu {
 

@@ -1,3 +1,4 @@
+// Where Docker keeps its data on Windows: the drive of Docker Desktop's data.
 #include "system_info/docker_data_location.hpp"
 
 namespace kelu {

@@ -1,10 +1,11 @@
+// The graphics adapters that DXGI enumerates.
 #include "system_info/win32.dxgi_adapters.hpp"
 
 #include <windows.h>
 // DXGI needs windows.h first.
 #include <dxgi.h>
 
-#include "system_info/utf16_text.hpp"
+#include "platform/utf16_text.hpp"
 
 namespace kelu {
 namespace {

@@ -1,3 +1,4 @@
+// The graphics adapters that DXGI enumerates. Windows builds only; any thread.
 #pragma once
 
 #include <vector>

@@ -1,3 +1,4 @@
+// The GPU list on Windows: DXGI adapters and nvml.dll.
 #include "system_info/gpu_info.hpp"
 #include "system_info/win32.dxgi_adapters.hpp"
 

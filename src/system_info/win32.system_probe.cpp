@@ -1,3 +1,4 @@
+// The system probe on Windows: the interface table, processors, memory and disks.
 #include "system_info/win32.system_probe.hpp"
 
 #include <windows.h>
@@ -11,9 +12,9 @@
 
 #include <cstring>
 
+#include "platform/win32.registry.hpp"
+#include "platform/win32.text.hpp"
 #include "system_info/network_type.hpp"
-#include "system_info/win32.registry.hpp"
-#include "win32.text.hpp"
 
 namespace kelu {
 namespace {

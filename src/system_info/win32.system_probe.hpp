@@ -1,3 +1,4 @@
+// The Windows system probe's lists. Windows builds only; any thread.
 #pragma once
 
 #include <vector>

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "docker/docker_commands.hpp"
+#include "docker/containers/job_container_commands.hpp"
 #include "docker/docker_manager.hpp"
-#include "docker/job_container_commands.hpp"
+#include "docker/images/docker_commands.hpp"
 #include "lib.hpp"
 #include "support/test_app.hpp"
 

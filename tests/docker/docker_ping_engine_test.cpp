@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "docker_command_fixture.hpp"
+#include "docker/docker_command_fixture.hpp"
 #include "support/engine_proxy.hpp"
 #include "support/test_engine.hpp"
 

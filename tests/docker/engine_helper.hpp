@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "docker/engine_client.hpp"
+#include "docker/engine/engine_client.hpp"
 #include "support/run_awaitable.hpp"
 #include "support/test_engine.hpp"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "docker/tar_utils.hpp"
+#include "docker/containers/tar_utils.hpp"
 
 namespace kelu::docker::testing {
 

@@ -9,21 +9,9 @@
 #include <string_view>
 
 #include "api/account_response.hpp"
-#include "api/body_text.hpp"
+#include "http/body_text.hpp"
 #include "log_payload.hpp"
 #include "utf8.hpp"
-
-namespace {
-
-bool is_valid_utf8(std::string_view text) {
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    if (!kelu::decode_utf8(text, pos)) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -31,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t type_length = std::min<std::size_t>(data[0] % 64, input.size());
   const std::string text =
       kelu::decode_body_text(input.substr(type_length), input.substr(0, type_length));
-  if (!is_valid_utf8(text)) std::abort();
+  if (!kelu::is_valid_utf8(text)) std::abort();
   const auto response = kelu::parse_response(text);
   if (response.ok() && !kelu::is_strict_json_text(text)) std::abort();
   if (!response.ok() && response.error().find(" at line ") == std::string::npos) std::abort();

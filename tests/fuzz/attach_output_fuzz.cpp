@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "docker/attach_frames.hpp"
+#include "docker/engine/attach_frames.hpp"
 
 namespace {
 

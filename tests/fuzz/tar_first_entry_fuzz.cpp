@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "docker/containers/tar_utils.hpp"
 #include "docker/tar_archive_builder.hpp"
-#include "docker/tar_utils.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "docker/transport.hpp"
+#include "docker/engine/transport.hpp"
 
 namespace kelu::testing {
 

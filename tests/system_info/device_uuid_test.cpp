@@ -7,8 +7,8 @@
 #include <map>
 #include <regex>
 
+#include "platform/read_text_file.hpp"
 #include "support/command_call.hpp"
-#include "system_info/read_text_file.hpp"
 #include "system_info/system_info_commands.hpp"
 
 namespace kelu {

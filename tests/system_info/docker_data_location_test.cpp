@@ -1,6 +1,6 @@
 #include "system_info/docker_data_location.hpp"
 
-#include "docker/docker_settings_path.hpp"
+#include "docker/desktop/docker_settings_path.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include <fstream>
 
 #include "fake_nvml/fake_nvml.hpp"
+#include "platform/nvidia_gpu_flag.hpp"
+#include "platform/shared_library.hpp"
 #include "support/command_call.hpp"
 #include "system_info/linux.pci_adapters.hpp"
-#include "system_info/nvidia_gpu_flag.hpp"
-#include "system_info/shared_library.hpp"
 #include "system_info/system_info_commands.hpp"
 
 namespace kelu {

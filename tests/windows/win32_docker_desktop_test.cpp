@@ -6,11 +6,11 @@
 
 #include <filesystem>
 
-#include "docker/docker_desktop.hpp"
-#include "docker/docker_settings_path.hpp"
-#include "docker/registry_docker_desktop.hpp"
-#include "system_info/home_folder.hpp"
-#include "win32.text.hpp"
+#include "docker/desktop/docker_desktop.hpp"
+#include "docker/desktop/docker_settings_path.hpp"
+#include "docker/desktop/registry_docker_desktop.hpp"
+#include "platform/home_folder.hpp"
+#include "platform/win32.text.hpp"
 
 namespace kelu::docker {
 namespace {

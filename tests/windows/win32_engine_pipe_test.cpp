@@ -22,10 +22,10 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "docker/transport.hpp"
+#include "docker/engine/transport.hpp"
 #include "docker_command_fixture.hpp"
 #include "page_log_lines.hpp"
-#include "win32.text.hpp"
+#include "platform/win32.text.hpp"
 
 namespace kelu::docker {
 namespace {

@@ -6,11 +6,11 @@
 
 #include <filesystem>
 
+#include "platform/nvidia_gpu_flag.hpp"
+#include "platform/shared_library.hpp"
+#include "platform/win32.text.hpp"
 #include "system_info/gpu_info.hpp"
-#include "system_info/nvidia_gpu_flag.hpp"
-#include "system_info/shared_library.hpp"
 #include "system_info/win32.dxgi_adapters.hpp"
-#include "win32.text.hpp"
 
 namespace kelu {
 namespace {

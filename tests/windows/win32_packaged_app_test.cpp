@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "win32.text.hpp"
+#include "platform/win32.text.hpp"
 
 namespace kelu {
 namespace {

@@ -10,9 +10,9 @@
 #include <mutex>
 #include <thread>
 
-#include "docker/engine_client.hpp"
+#include "docker/engine/engine_client.hpp"
+#include "platform/win32.text.hpp"
 #include "support/run_awaitable.hpp"
-#include "win32.text.hpp"
 
 namespace kelu::docker {
 namespace {

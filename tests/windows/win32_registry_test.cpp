@@ -7,9 +7,9 @@
 #include <regex>
 #include <string>
 
+#include "platform/win32.registry.hpp"
+#include "platform/win32.text.hpp"
 #include "system_info/device_uuid.hpp"
-#include "system_info/win32.registry.hpp"
-#include "win32.text.hpp"
 
 namespace kelu {
 namespace {

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
-#include "system_info/home_folder.hpp"
+#include "platform/home_folder.hpp"
+#include "platform/win32.text.hpp"
 #include "system_info/system_info.hpp"
 #include "system_info/win32.system_probe.hpp"
-#include "win32.text.hpp"
 
 namespace kelu {
 namespace {

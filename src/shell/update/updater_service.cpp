@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "api/http_transfer.hpp"
+#include "http/http_transfer.hpp"
 #include "settings.hpp"
 #include "shell/plugin_arguments.hpp"
 #include "shell/update/update_manifest.hpp"

@@ -1,0 +1,76 @@
+// The job container page commands: their inputs, the container call and the answer.
+#include "docker/containers/job_container_commands.hpp"
+
+#include "docker/containers/container_download.hpp"
+#include "docker/containers/job_container_removal.hpp"
+#include "docker/containers/job_container_run.hpp"
+#include "docker/docker_manager.hpp"
+
+namespace kelu::docker {
+namespace {
+
+namespace asio = boost::asio;
+
+asio::awaitable<Result<AnswerValue>> run_container_command(CommandInputs& in) {
+  auto manager = in.managed<DockerManager>("dockerManager");
+  if (!manager) co_return std::move(manager).take_error();
+  auto image = in.required_text("image");
+  if (!image) co_return std::move(image).take_error();
+  auto name = in.required_text("name");
+  if (!name) co_return std::move(name).take_error();
+  auto env = in.optional_text_list("env");
+  if (!env) co_return std::move(env).take_error();
+  auto disable_gpu = in.optional_bool("disableGpu");
+  if (!disable_gpu) co_return std::move(disable_gpu).take_error();
+
+  ContainerRun run{std::move(*image), std::move(*name), std::move(*env),
+                   disable_gpu->value_or(false)};
+  auto result = co_await run_container(**manager, std::move(run), in.app_handle());
+  if (!result) co_return std::move(result).take_error();
+  co_return AnswerValue(std::move(*result));
+}
+
+asio::awaitable<Result<AnswerValue>> download_from_container_command(CommandInputs& in) {
+  auto manager = in.managed<DockerManager>("dockerManager");
+  if (!manager) co_return std::move(manager).take_error();
+  auto container = in.required_text("container");
+  if (!container) co_return std::move(container).take_error();
+  auto path = in.required_text("path");
+  if (!path) co_return std::move(path).take_error();
+
+  auto bytes = co_await download_from_container(**manager, std::move(*container), std::move(*path));
+  if (!bytes) co_return std::move(bytes).take_error();
+  co_return AnswerValue::binary(std::move(*bytes));
+}
+
+asio::awaitable<Result<AnswerValue>> remove_container_command(CommandInputs& in) {
+  auto manager = in.managed<DockerManager>("dockerManager");
+  if (!manager) co_return std::move(manager).take_error();
+  auto container = in.required_text("container");
+  if (!container) co_return std::move(container).take_error();
+
+  auto removed = co_await remove_container(**manager, std::move(*container), in.app_handle());
+  if (!removed) co_return std::move(removed).take_error();
+  co_return AnswerValue(nullptr);
+}
+
+asio::awaitable<Result<AnswerValue>> remove_all_zorvane_containers_command(CommandInputs& in) {
+  auto manager = in.managed<DockerManager>("dockerManager");
+  if (!manager) co_return std::move(manager).take_error();
+
+  auto removed = co_await remove_all_zorvane_containers(**manager);
+  if (!removed) co_return std::move(removed).take_error();
+  co_return AnswerValue(nullptr);
+}
+
+}  // namespace
+
+void add_job_container_commands(CommandTable& table) {
+  table.add("docker_run_container", AsyncCommand(run_container_command));
+  table.add("docker_download_from_container", AsyncCommand(download_from_container_command));
+  table.add("docker_remove_container", AsyncCommand(remove_container_command));
+  table.add("docker_remove_all_zorvane_containers",
+            AsyncCommand(remove_all_zorvane_containers_command));
+}
+
+}  // namespace kelu::docker

@@ -1,0 +1,44 @@
+// Runs one job container to its end. A coroutine on any executor.
+#pragma once
+
+#include <utility>  // boost 1.74 awaitable.hpp uses std::exchange without it
+
+#include <boost/asio/awaitable.hpp>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app_handle.hpp"
+#include "docker/docker_manager.hpp"
+#include "result.hpp"
+
+namespace kelu::docker {
+
+// One job container to run: the image reference and the container name as the page gives
+// them, the environment list (absent: none sent) and the GPU switch.
+struct ContainerRun {
+  std::string image;
+  std::string name;
+  std::optional<std::vector<std::string>> env;
+  bool disable_gpu = false;
+};
+
+// The JSON body of the creation request: `Env` (when given), `Image`, and `HostConfig` with
+// the NVIDIA device request when `with_gpu`, in this order. Pure; any thread.
+std::string container_configuration(const ContainerRun& run, bool with_gpu);
+
+// Creates, starts and attaches the container, then monitors it (container_monitor.hpp) and
+// yields its result line. Pushes an "initializing" line to the page log before each of the
+// three requests. Fails with "Failed to create container: {e}", "Failed to start container:
+// {e}", "Failed to attach to container: {e}" or "No output found, did Docker run
+// successfully?"; an invalid container name fails the creation without any request. The
+// container is left in the engine; while the run lasts, it is in the manager's
+// monitored_containers().
+//
+// Thread contract: a coroutine on any executor of the command runtime; the monitoring runs as
+// a task of its own on a strand of the same executor.
+boost::asio::awaitable<Result<std::string>> run_container(DockerManager manager, ContainerRun run,
+                                                          std::shared_ptr<AppHandle> app);
+
+}  // namespace kelu::docker

@@ -1,0 +1,16 @@
+// The registry of this Windows machine. Windows builds only; any thread.
+#pragma once
+
+#include <memory>
+
+#include "platform/registry_reader.hpp"
+
+namespace kelu {
+
+// The registry of this Windows machine: keys under HKEY_LOCAL_MACHINE opened with KEY_READ in
+// the registry view of the (64-bit) process; a value is read with a first buffer of 2048 bytes,
+// grown while the value does not fit. Windows builds only. The reader and its keys may be used
+// from any thread.
+std::unique_ptr<RegistryReader> local_machine_registry();
+
+}  // namespace kelu

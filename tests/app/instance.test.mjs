@@ -15,7 +15,7 @@ import {
   startSession,
   startXvfb,
   waitFor,
-} from "./harness.mjs";
+} from "../../tools/driver/harness.mjs";
 
 const link = "kelu-ai-desktop://login/callback?token=t";
 

@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
 import { testModelItem } from "./engine.mjs";
-import { closeWindow, waitFor } from "./harness.mjs";
+import { closeWindow, waitFor } from "../../tools/driver/harness.mjs";
 import { openProgram, startProgramStand, startWithModelImages } from "./program.mjs";
 
 const MODEL_TYPE = "APP_TEST_DETECTION";

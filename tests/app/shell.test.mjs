@@ -18,7 +18,7 @@ import {
   startXvfb,
   waitFor,
   watchWindowMapped,
-} from "./harness.mjs";
+} from "../../tools/driver/harness.mjs";
 import { installRecordingOpener } from "./opener.mjs";
 
 const configKeys = [

@@ -9,8 +9,8 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { programEnv, scratchDir, startDriver, startSession, startXvfb, waitFor } from "./harness.mjs";
-import { startLocalnet } from "./localnet.mjs";
+import { programEnv, scratchDir, startDriver, startSession, startXvfb, waitFor } from "../../tools/driver/harness.mjs";
+import { startLocalnet } from "../../tools/driver/localnet.mjs";
 import { programCopy } from "./program_copy.mjs";
 
 const sha256 = (file) => createHash("sha256").update(readFileSync(file)).digest("hex");

@@ -1,7 +1,11 @@
+// The application's built-in configuration: its identity, the main window, the deep-link
+// scheme, the updater and the command access list.
 #include "app_context.hpp"
 
 #include <algorithm>
 #include <stdexcept>
+
+#include "version.hpp"
 
 namespace kelu {
 
@@ -11,7 +15,7 @@ AppContext create_app_context(const UpdateSettings& update, const AssetTable& as
           {
               .product_name = "Kelu AI",
               .executable_name = "KELU_AI",
-              .version = "0.2.1",
+              .version = app_version,
               .identifier = "com.zorvane.tovak.desktop",
               .package_name = "kelu-ai",
           },

@@ -1,3 +1,5 @@
+// The application context: identity, windows, deep-link schemes, updater and access list, built
+// once at start from the settings. Plain values; any thread may build or read one.
 #pragma once
 
 #include <array>
@@ -15,7 +17,7 @@ namespace kelu {
 struct AppIdentity {
   std::string product_name;     // "Kelu AI"
   std::string executable_name;  // "KELU_AI"
-  std::string version;          // "0.2.1"
+  std::string version;          // app_version (version.hpp)
   std::string identifier;       // "com.zorvane.tovak.desktop"
   std::string package_name;     // "kelu-ai"
 };

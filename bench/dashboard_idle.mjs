@@ -5,7 +5,7 @@
 
 import { readFileSync } from "node:fs";
 
-import { startNode } from "../tests/app/node-flow.mjs";
+import { startNode } from "../tools/driver/node-flow.mjs";
 
 const rounds = Number(process.argv[2] ?? "3");
 const seconds = Number(process.argv[3] ?? "30");

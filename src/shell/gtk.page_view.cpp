@@ -11,6 +11,7 @@
 #include "shell/gtk.window.hpp"
 #include "shell/navigation.hpp"
 #include "shell/preferred_languages.hpp"
+#include "version.hpp"
 
 namespace kelu {
 namespace {
@@ -271,7 +272,8 @@ void GtkPageView::automation_started(WebKitWebContext*, WebKitAutomationSession*
   page->host_.guarded([&] {
     WebKitApplicationInfo* info = webkit_application_info_new();
     webkit_application_info_set_name(info, page->context_.identity.product_name.c_str());
-    webkit_application_info_set_version(info, 0, 2, 1);
+    webkit_application_info_set_version(info, app_version_major, app_version_minor,
+                                        app_version_patch);
     webkit_automation_session_set_application_info(session, info);
     webkit_application_info_unref(info);
     g_signal_connect(session, "create-web-view", G_CALLBACK(automation_web_view), self);

@@ -8,6 +8,7 @@
 #include "start/crash_reporter.hpp"
 #include "start/keep_awake.hpp"
 #include "start/run.hpp"
+#include "version.hpp"
 
 // The process: crash reporting, the keep-awake request, then the application until its event
 // loop ends. A start-up failure (a bad settings file included) or a failure inside a main-thread
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
   const auto settings = kelu::load_settings(settings_file);
   kelu::CrashReporter reporter(
       settings ? settings->crash_report_dsn : kelu::crash_report_dsn_of(settings_file),
-      kelu::format_release_name("kelu-ai", "0.2.1"));
+      kelu::format_release_name("kelu-ai", kelu::app_version));
   kelu::request_keep_awake();
 
   const auto ended =

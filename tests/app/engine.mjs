@@ -5,8 +5,8 @@
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 
-import { sourceDir } from "./harness.mjs";
-import { docker, registry } from "./node-flow.mjs";
+import { sourceDir } from "../../tools/driver/harness.mjs";
+import { docker, registry } from "../../tools/driver/node-flow.mjs";
 
 const modelImageDir = join(sourceDir, "tests/app/images/model");
 

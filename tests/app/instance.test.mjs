@@ -16,7 +16,7 @@ import {
   startXvfb,
   waitFor,
   watchWindowMapped,
-} from "./harness.mjs";
+} from "../../tools/driver/harness.mjs";
 
 const link = "kelu-ai-desktop://login/callback?token=t";
 

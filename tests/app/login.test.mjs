@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { after, before, describe, test } from "node:test";
 
-import { binary, waitFor } from "./harness.mjs";
+import { binary, waitFor } from "../../tools/driver/harness.mjs";
 import { member, openProgram, startProgramStand } from "./program.mjs";
 
 // Each part has its own program, home and stand-in, so that nothing stored carries over.

@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 
 import { localImages, testModelItem } from "./engine.mjs";
-import { waitFor } from "./harness.mjs";
+import { waitFor } from "../../tools/driver/harness.mjs";
 import { openProgram, startWithModelImages } from "./program.mjs";
 
 const MODEL_ID = "APP_TEST_MODEL_2";

@@ -11,8 +11,8 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { waitFor } from "./harness.mjs";
-import { defaultModelId, docker, registry, startNode } from "./node-flow.mjs";
+import { waitFor } from "../../tools/driver/harness.mjs";
+import { defaultModelId, docker, registry, startNode } from "../../tools/driver/node-flow.mjs";
 
 const outputDir =
   process.env.KELU_TEST_OUTPUT ?? join(tmpdir(), "kelu-models-page");

@@ -8,9 +8,9 @@ import { hostname, machine } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { programEnv, scratchDir, startDriver, startSession, startXvfb, waitFor, xWindowTool } from "./harness.mjs";
-import { startLocalnet } from "./localnet.mjs";
-import { startKeyring } from "./keyring.mjs";
+import { programEnv, scratchDir, startDriver, startSession, startXvfb, waitFor, xWindowTool } from "../../tools/driver/harness.mjs";
+import { startLocalnet } from "../../tools/driver/localnet.mjs";
+import { startKeyring } from "../../tools/driver/keyring.mjs";
 import { installRecordingOpener } from "./opener.mjs";
 
 let xvfb;

@@ -6,8 +6,9 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
 import { testModelItem } from "./engine.mjs";
-import { closeWindow, waitFor } from "./harness.mjs";
+import { closeWindow, waitFor } from "../../tools/driver/harness.mjs";
 import { openProgram, startProgramStand, startWithModelImages } from "./program.mjs";
+import { appVersion } from "../../tools/version.mjs";
 
 const MODEL_TYPE = "APP_TEST_DETECTION";
 
@@ -166,6 +167,6 @@ describe("the window's close button", () => {
     await waitFor(async () => (await isVisible()) === false, "the window to hide");
     // The program goes on: its page still answers.
     assert.equal(await page.path(), "/login/qr");
-    assert.deepEqual(await page.session.invoke("plugin:app|version"), { ok: "0.2.1" });
+    assert.deepEqual(await page.session.invoke("plugin:app|version"), { ok: appVersion });
   });
 });

@@ -13,12 +13,12 @@ import {
   startSession,
   startXvfb,
   waitFor,
-} from "./harness.mjs";
-import { startEngineProxy } from "./engine-proxy.mjs";
+} from "../../tools/driver/harness.mjs";
+import { startEngineProxy } from "../../tools/driver/engine-proxy.mjs";
 import { pushModelImages } from "./engine.mjs";
-import { startKeyring } from "./keyring.mjs";
-import { startLocalnet } from "./localnet.mjs";
-import { docker, registry } from "./node-flow.mjs";
+import { startKeyring } from "../../tools/driver/keyring.mjs";
+import { startLocalnet } from "../../tools/driver/localnet.mjs";
+import { docker, registry } from "../../tools/driver/node-flow.mjs";
 
 // Where the pictures of the window go; the test output keeps them as reference pictures.
 export const picturesDir =

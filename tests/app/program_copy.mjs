@@ -5,7 +5,7 @@
 import { chmodSync, copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
-import { binary } from "./harness.mjs";
+import { binary } from "../../tools/driver/harness.mjs";
 
 export function programCopy(dir) {
   const folder = join(dir, "program");

@@ -18,8 +18,9 @@ import {
   startXvfb,
   waitFor,
   watchWindowMapped,
-} from "./harness.mjs";
+} from "../../tools/driver/harness.mjs";
 import { installRecordingOpener } from "./opener.mjs";
+import { appVersion } from "../../tools/version.mjs";
 
 const configKeys = [
   "APP_SOCKET_URL",
@@ -109,7 +110,7 @@ describe("a running program", () => {
 
   test("answers the built-in services", async () => {
     assert.deepEqual(await session.invoke("plugin:app|version"), {
-      ok: "0.2.1",
+      ok: appVersion,
     });
     assert.deepEqual(await session.invoke("plugin:app|name"), {
       ok: "Kelu AI",
@@ -359,7 +360,7 @@ describe("a start with a broken settings file", () => {
       assert.equal(reports[0].url, "/api/4/store/");
       assert.equal(reports[0].key, "k3y");
       assert.equal(reports[0].body.message, expected);
-      assert.equal(reports[0].body.release, "kelu-ai@0.2.1");
+      assert.equal(reports[0].body.release, `kelu-ai@${appVersion}`);
     } finally {
       sink.close();
       own.remove();

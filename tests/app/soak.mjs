@@ -13,7 +13,7 @@ import { readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
-import { waitFor } from "./harness.mjs";
+import { waitFor } from "../../tools/driver/harness.mjs";
 import {
   defaultModelType,
   docker,
@@ -21,7 +21,7 @@ import {
   jobEnd,
   setDefaultModelImage,
   startNode,
-} from "./node-flow.mjs";
+} from "../../tools/driver/node-flow.mjs";
 
 const jobCount = Number(process.argv[2] ?? "30");
 if (!Number.isInteger(jobCount) || jobCount < 1) {

@@ -6,6 +6,7 @@ import { createHmac } from "node:crypto";
 import { after, before, test } from "node:test";
 
 import { openProgram, startProgramStand } from "./program.mjs";
+import { appVersion } from "../../tools/version.mjs";
 
 let stand;
 
@@ -42,7 +43,7 @@ test("the first start registers the device with a signed request and shows the l
       assert.equal(header(entry, "Signal"), signal, entry.path);
       assert.equal(header(entry, "Apikey"), settings.env.KELU_AI_API_KEY);
       assert.equal(header(entry, "kelu-ai-network"), settings.client_identifier);
-      assert.equal(header(entry, "appVersion"), "0.2.1");
+      assert.equal(header(entry, "appVersion"), appVersion);
       assert.equal(header(entry, "Authorization"), undefined);
     }
     const registration = JSON.parse(sent[0].body);

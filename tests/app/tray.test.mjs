@@ -9,8 +9,8 @@ import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { after, before, describe, test } from "node:test";
 
-import { programEnv, scratchDir, sourceDir, startDriver, startSession, startXvfb, waitFor } from "./harness.mjs";
-import { startLocalnet } from "./localnet.mjs";
+import { programEnv, scratchDir, sourceDir, startDriver, startSession, startXvfb, waitFor } from "../../tools/driver/harness.mjs";
+import { startLocalnet } from "../../tools/driver/localnet.mjs";
 import { programCopy } from "./program_copy.mjs";
 
 const itemId = "com.zorvane.tovak.desktop-main";

@@ -9,9 +9,10 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { programEnv, scratchDir, startDriver, startSession, startXvfb, waitFor } from "./harness.mjs";
-import { startLocalnet } from "./localnet.mjs";
+import { programEnv, scratchDir, startDriver, startSession, startXvfb, waitFor } from "../../tools/driver/harness.mjs";
+import { startLocalnet } from "../../tools/driver/localnet.mjs";
 import { programCopy } from "./program_copy.mjs";
+import { appVersion } from "../../tools/version.mjs";
 
 const sha256 = (file) => createHash("sha256").update(readFileSync(file)).digest("hex");
 
@@ -103,7 +104,7 @@ describe("self-update", () => {
       });
       assert.equal(sha256(copy.program), before);
       // Still the running program: it answers.
-      assert.deepEqual(await session.invoke("plugin:app|version"), { ok: "0.2.1" });
+      assert.deepEqual(await session.invoke("plugin:app|version"), { ok: appVersion });
     } finally {
       await session.end();
     }
@@ -117,7 +118,7 @@ describe("self-update", () => {
     try {
       const checked = await session.invoke("plugin:updater|check");
       assert.equal(checked.ok.available, true);
-      assert.equal(checked.ok.currentVersion, "0.2.1");
+      assert.equal(checked.ok.currentVersion, appVersion);
       assert.equal(checked.ok.version, "0.3.0");
       assert.equal(checked.ok.body, "\nFaster jobs\n");
       const manifestRequest = (await net.records()).find((r) => r.service === "update" && r.path.endsWith("version.json"));

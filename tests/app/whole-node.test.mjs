@@ -10,7 +10,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { waitFor } from "./harness.mjs";
+import { waitFor } from "../../tools/driver/harness.mjs";
 import {
   defaultModelImage,
   defaultModelType,
@@ -20,7 +20,7 @@ import {
   registry,
   setDefaultModelImage,
   startNode,
-} from "./node-flow.mjs";
+} from "../../tools/driver/node-flow.mjs";
 
 const outputDir = process.env.KELU_TEST_OUTPUT ?? join(tmpdir(), "kelu-whole-node");
 

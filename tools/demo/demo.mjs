@@ -8,8 +8,8 @@
 import { createInterface } from "node:readline";
 import { join, resolve } from "node:path";
 
-import { sourceDir } from "../../tests/app/harness.mjs";
-import { setDefaultModelImage, startNode } from "../../tests/app/node-flow.mjs";
+import { sourceDir } from "../driver/harness.mjs";
+import { setDefaultModelImage, startNode } from "../driver/node-flow.mjs";
 
 const display = process.env.DISPLAY || undefined;
 const outputDir = display ? undefined : resolve(process.env.KELU_DEMO_OUTPUT ?? join(sourceDir, "build/demo"));

@@ -1,5 +1,6 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
+import { appVersion } from "../../version.mjs";
 import { request } from "./support/http.ts";
 import { startTestNet, type TestNet } from "./support/testnet.ts";
 
@@ -15,7 +16,7 @@ describe("update host", () => {
   it("offers the running version until told otherwise", async () => {
     const reply = await request(testNet.net.urls.update + MANIFEST_PATH);
     assert.equal(reply.status, 200);
-    assert.equal(reply.json().version, "0.2.1");
+    assert.equal(reply.json().version, appVersion);
   });
 
   it("serves the manifest and package it was given", async () => {

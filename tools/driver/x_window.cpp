@@ -1,4 +1,4 @@
-// What the app tests ask of the X server about a top-level window titled <title>:
+// What the driver (harness.mjs) asks of the X server about a top-level window titled <title>:
 //
 //   x_window close <title>   asks it to close the way a window manager's close button does (the
 //                            ICCCM's WM_DELETE_WINDOW message); exits 0 when a window was asked,

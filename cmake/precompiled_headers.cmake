@@ -12,14 +12,17 @@ set(kelu_precompiled_headers
   <boost/asio/redirect_error.hpp> <boost/asio/steady_timer.hpp> <boost/asio/strand.hpp>
   <boost/asio/this_coro.hpp> <boost/asio/use_awaitable.hpp> <boost/beast/http.hpp>)
 
-# The C++ static libraries and executables defined in DIR and below.
+# The C++ static libraries and executables defined in DIR and below that link one of ours (and
+# so the core); small tools of the tests that link none are left as they are.
 function(kelu_cxx_targets dir out)
   get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
   set(found)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
     get_target_property(sources ${target} SOURCES)
-    if(type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$" AND sources MATCHES "\\.cpp")
+    get_target_property(links ${target} LINK_LIBRARIES)
+    if(type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$" AND sources MATCHES "\\.cpp"
+       AND (target STREQUAL "kelu_core" OR links MATCHES "kelu_"))
       list(APPEND found ${target})
     endif()
   endforeach()

@@ -1,3 +1,5 @@
+// The access list's grants, by plug-in, and the check of one command against them.
+
 #include "access_list.hpp"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The page's command access list: which plug-in commands the page may call, from which window.
+
 #pragma once
 
 #include <string>

@@ -1,3 +1,5 @@
+// Asset look-up: path decoding, content types and brotli decoding of one file.
+
 #include "assets.hpp"
 
 #include <brotli/decode.h>

@@ -1,3 +1,5 @@
+// The page's files built into the program (brotli-compressed) and their look-up by path.
+
 #pragma once
 
 #include <array>

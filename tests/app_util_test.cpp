@@ -1,3 +1,5 @@
+// The log bridge: page pushes from the main thread and from workers, and the window look-up.
+
 #include "app_util.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The environment configuration handed to the page.
+
 #include "config.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The command table and the dispatcher: names, arguments, managed records and answers.
+
 #include "lib.hpp"
 
 #include <gtest/gtest.h>

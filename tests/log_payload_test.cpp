@@ -1,3 +1,5 @@
+// The page log payload rule: strict JSON, text and invalid UTF-8.
+
 #include "log_payload.hpp"
 
 #include <gtest/gtest.h>

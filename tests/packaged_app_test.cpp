@@ -1,3 +1,5 @@
+// The packaged-apps folder test.
+
 #include "packaged_app.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The settings file: its members and the texts that name a bad one.
+
 #include "settings.hpp"
 
 #include <gtest/gtest.h>

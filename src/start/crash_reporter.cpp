@@ -1,3 +1,6 @@
+// The crash reporter: reports queued from any thread, posted one at a time by its own thread
+// over the one HTTP client.
+
 #include "start/crash_reporter.hpp"
 
 #include <openssl/rand.h>

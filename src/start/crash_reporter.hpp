@@ -1,3 +1,6 @@
+// Native crash reports: the DSN's endpoint, the report's JSON and the reporter that sends them
+// on a thread of its own. Construct and close on the main thread; report from any thread.
+
 #pragma once
 
 #include <atomic>

@@ -1,8 +1,12 @@
 # Precompiled headers for the heavy header users: nlohmann-json and Boost.Asio/Beast in every
 # native target, GTK and WebKitGTK in the window shell. They shorten the build; they change
 # nothing that is built. One header set is compiled once, for kelu_core, and every other target
-# reuses it; the window shell's targets compile their own, with the toolkit on top. The Windows
-# and fuzz builds compile without them, which keeps each file's own includes honest.
+# reuses it; the window shell's targets compile their own, with the toolkit on top.
+#
+# Only unoptimised builds (the sanitizer build) use them: GCC 12's array-bounds and
+# delete-mismatch warnings at -O2 change with the headers that come before a file, and optimised
+# builds keep the warnings of the files themselves. The Windows and fuzz builds compile without
+# them too, which keeps each file's own includes honest.
 
 set(kelu_precompiled_headers
   <algorithm> <chrono> <filesystem> <functional> <map> <memory> <mutex> <optional> <string>
@@ -38,6 +42,9 @@ endfunction()
 # get their own set with the window toolkit's headers.
 function(kelu_precompile_headers)
   cmake_parse_arguments(arg "" "" "WINDOW_TARGETS" ${ARGN})
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    return()
+  endif()
   target_precompile_headers(kelu_core PRIVATE ${kelu_precompiled_headers})
   kelu_cxx_targets("${PROJECT_SOURCE_DIR}" targets)
   foreach(target IN LISTS targets)

@@ -22,7 +22,7 @@ TEST(Utf8Test, LossyRepairReplacesEachMaximalIllFormedSubpart) {
   const LossyCase cases[] = {
       // Well-formed texts come back unchanged, control characters and NUL included.
       {"", ""},
-      {"plain text\n\t\r"s + '\0' + "end", "plain text\n\t\r"s + '\0' + "end"},
+      {"plain text\n\t\r\0end"s, "plain text\n\t\r\0end"s},
       {"\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
       {"\xEF\xBF\xBD", "\xEF\xBF\xBD"},
       // A lone continuation byte or a byte that never starts a sequence: one each.

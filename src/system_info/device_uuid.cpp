@@ -17,18 +17,14 @@ const std::string kFailure = "Failed to read device identifier: ";
 // other values.
 constexpr std::string_view kApplicationId = "com.zorvane.tovak.desktop";
 
-// One return of one object: GCC 12 warns falsely (array bounds) about the copy that two
-// returns made once this is inlined.
 std::optional<std::string> machine_id(const std::string& file) {
-  std::optional<std::string> text = read_text_file(file);
-  if (text) {
-    while (!text->empty() && std::isspace(static_cast<unsigned char>(text->back())))
-      text->pop_back();
-    const bool valid = text->size() == 32 && std::all_of(text->begin(), text->end(), [](char c) {
-                         return std::isxdigit(static_cast<unsigned char>(c)) != 0;
-                       });
-    if (!valid) text.reset();  // e.g. "uninitialized" early in boot
-  }
+  auto text = read_text_file(file);
+  if (!text) return std::nullopt;
+  while (!text->empty() && std::isspace(static_cast<unsigned char>(text->back()))) text->pop_back();
+  const bool valid = text->size() == 32 && std::all_of(text->begin(), text->end(), [](char c) {
+                       return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+                     });
+  if (!valid) return std::nullopt;  // e.g. "uninitialized" early in boot
   return text;
 }
 

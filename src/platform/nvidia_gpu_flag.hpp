@@ -3,8 +3,8 @@
 
 namespace kelu {
 
-// The process-wide GPU flag: unset at start, set exactly once to the NVIDIA mark of the first
-// adapter for which the NVIDIA management library starts; later sets are ignored. Container
+// The process-wide GPU flag: unset at start, set exactly once by the first GPU listing in which
+// an adapter is one of the NVIDIA management library's devices; later sets are ignored. Container
 // starts read it without waiting, unset counting as false. Any thread.
 void set_is_nvidia_gpu_once(bool is_nvidia);
 bool is_nvidia_gpu();

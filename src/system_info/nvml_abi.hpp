@@ -23,16 +23,30 @@ struct Utilization {
   unsigned int memory;
 };
 
+// A device's PCI record.
+struct PciInfo {
+  char bus_id_legacy[16];  // "domain:bus:device.function", the domain in four digits
+  unsigned int domain;
+  unsigned int bus;
+  unsigned int device;
+  unsigned int pci_device_id;     // device id in the high 16 bits, vendor id in the low ones
+  unsigned int pci_subsystem_id;  // subsystem device id high, subsystem vendor id low
+  char bus_id[32];                // "domain:bus:device.function", the domain in eight digits
+};
+
 using InitFn = Return (*)();
 using ShutdownFn = Return (*)();
-// "domain:bus:device.function" in hexadecimal.
-using DeviceByPciBusIdFn = Return (*)(const char* pci_bus_id, Device* device);
+using DeviceCountFn = Return (*)(unsigned int* count);
+using DeviceByIndexFn = Return (*)(unsigned int index, Device* device);
+using PciInfoFn = Return (*)(Device device, PciInfo* pci);
 using MemoryInfoFn = Return (*)(Device device, Memory* memory);
 using UtilizationRatesFn = Return (*)(Device device, Utilization* utilization);
 
 inline constexpr const char* kInit = "nvmlInit_v2";
 inline constexpr const char* kShutdown = "nvmlShutdown";
-inline constexpr const char* kDeviceByPciBusId = "nvmlDeviceGetHandleByPciBusId_v2";
+inline constexpr const char* kDeviceCount = "nvmlDeviceGetCount_v2";
+inline constexpr const char* kDeviceByIndex = "nvmlDeviceGetHandleByIndex_v2";
+inline constexpr const char* kPciInfo = "nvmlDeviceGetPciInfo_v3";
 inline constexpr const char* kMemoryInfo = "nvmlDeviceGetMemoryInfo";
 inline constexpr const char* kUtilizationRates = "nvmlDeviceGetUtilizationRates";
 

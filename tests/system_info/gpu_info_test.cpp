@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -17,13 +18,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const GraphicsAdapter kIntel{"Intel Corporation UHD Graphics 630", 134217728, "0000:00:02.0"};
-const GraphicsAdapter kNvidia{"NVIDIA Corporation GA102 [GeForce RTX 3090]", 8589934591,
-                              "0000:01:00.0"};
-const GraphicsAdapter kSoftware{"Basic Render Driver", 0, ""};
+PciLocation place(std::uint32_t bus) { return PciLocation{0, bus, 0, 0}; }
 
-// NVML's view: the NVIDIA adapter, 24 GiB with 1 GiB (and a byte short of another MiB) in use.
-FakeNvmlDevice nvidia_device() { return {"0000:01:00.0", 0, 25769803776, 1074790399, 0, 37}; }
+const GraphicsAdapter kIntel{"Intel Corporation UHD Graphics 630", 134217728,
+                             PciLocation{0, 0, 2, 0}, PciIds{0x8086, 0x3e92, 0x86941028}};
+const GraphicsAdapter kNvidia{"NVIDIA Corporation GA102 [GeForce RTX 3090]", 8589934591, place(1),
+                              PciIds{0x10de, 0x2204, 0x147d10de}};
+const GraphicsAdapter kSoftware{"Basic Render Driver", 0, std::nullopt, std::nullopt};
+
+// NVML's view: the NVIDIA adapter (its bus with an eight-digit domain), 24 GiB with 1 GiB (and a
+// byte short of another MiB) in use.
+FakeNvmlDevice nvidia_device() {
+  return {.pci_info_status = 0,
+          .pci_bus_id = "00000000:01:00.0",
+          .pci_device_id = 0x220410de,
+          .pci_subsystem_id = 0x147d10de,
+          .memory_status = 0,
+          .total_bytes = 25769803776,
+          .used_bytes = 1074790399,
+          .utilization_status = 0,
+          .gpu_percent = 37};
+}
 
 const std::string kIntelOwn =
     R"({"name":"Intel Corporation UHD Graphics 630","total_memory":128,"used_memory":0,)"
@@ -34,6 +49,59 @@ const std::string kNvidiaOwn =
 const std::string kNvidiaFromNvml =
     R"({"name":"NVIDIA Corporation GA102 [GeForce RTX 3090]","total_memory":24576,)"
     R"("used_memory":1024,"usage":37.0,"is_nvidia":true})";
+const std::string kSoftwareOwn =
+    R"({"name":"Basic Render Driver","total_memory":0,"used_memory":0,"usage":0.0,)"
+    R"("is_nvidia":false})";
+
+TEST(LibraryDeviceOfTest, MatchedByWhatBothTell) {
+  const LibraryDevice nvidia{place(1), kNvidia.pci_ids};
+  const LibraryDevice nvidia_elsewhere{place(2), kNvidia.pci_ids};
+  const LibraryDevice silent{};
+  GraphicsAdapter unplaced = kNvidia;  // as DXGI gives it where the device list has no place
+  unplaced.pci_location.reset();
+  GraphicsAdapter unplaced_intel = kIntel;
+  unplaced_intel.pci_location.reset();
+  GraphicsAdapter no_domain = kNvidia;  // as Windows' device properties give it
+  no_domain.pci_location->domain.reset();
+  GraphicsAdapter other_domain = kNvidia;
+  other_domain.pci_location->domain = 1;
+  GraphicsAdapter other_card = unplaced;
+  other_card.pci_ids->subsystem = 0x38821462;
+  using Found = std::vector<std::optional<std::size_t>>;
+
+  const struct {
+    const char* label;
+    std::vector<GraphicsAdapter> adapters;
+    std::vector<LibraryDevice> devices;
+    Found found;
+  } cases[] = {
+      {"by place, not by position", {kIntel, kNvidia, kSoftware}, {nvidia}, {{}, 0, {}}},
+      {"the place decides, not the ids", {kNvidia}, {nvidia_elsewhere}, {{}}},
+      {"a place without a domain", {no_domain}, {nvidia_elsewhere, nvidia}, {1}},
+      {"another domain", {other_domain}, {nvidia}, {{}}},
+      {"by ids where the adapter has no place", {kIntel, unplaced}, {nvidia_elsewhere}, {{}, 0}},
+      {"another subsystem is another card", {other_card}, {nvidia}, {{}}},
+      {"identical cards in the order both list them",
+       {kIntel, unplaced, unplaced_intel, unplaced},
+       {silent, nvidia_elsewhere, nvidia},
+       {{}, 1, {}, 2}},
+      {"more identical adapters than devices", {unplaced, unplaced}, {nvidia}, {0, {}}},
+      {"a library that tells nothing: the position",
+       {kIntel, kNvidia, kSoftware},
+       {silent, silent},
+       {0, 1, {}}},
+      {"an adapter that tells nothing: the position", {kSoftware, kSoftware}, {nvidia}, {0, {}}},
+      {"no devices", {kNvidia}, {}, {{}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Found found;
+    for (std::size_t i = 0; i < c.adapters.size(); ++i) {
+      found.push_back(library_device_of(c.adapters, i, c.devices));
+    }
+    EXPECT_EQ(found, c.found);
+  }
+}
 
 // The fake libraries, kept loaded by the test so that their scripts outlive each listing's
 // own load and unload.
@@ -77,14 +145,23 @@ class GpuListTest : public ::testing::Test {
 
 std::string json_of(const std::vector<GpuInfo>& gpus) { return gpu_list_json(gpus).dump(); }
 
-TEST_F(GpuListTest, FiguresComeFromTheLibraryDeviceOnTheAdaptersBus) {
+TEST_F(GpuListTest, FiguresComeFromTheLibraryDeviceThatIsTheAdapter) {
   enum class Flag { unset, is_false, is_true };
   FakeNvmlDevice memory_fails = nvidia_device();
   memory_fails.memory_status = 3;
   FakeNvmlDevice load_fails = nvidia_device();
   load_fails.utilization_status = 999;
-  const FakeNvmlDevice elsewhere{"0000:02:00.0", 0, 1, 1, 0, 1};
-  const GraphicsAdapter unnamed{"Device 10de:2204", 8589934592, "0000:01:00.0"};
+  FakeNvmlDevice elsewhere = nvidia_device();
+  elsewhere.pci_bus_id = "00000000:02:00.0";
+  FakeNvmlDevice no_record = nvidia_device();
+  no_record.pci_info_status = 3;
+  FakeNvmlDevice other_card = nvidia_device();
+  other_card.pci_device_id = 0x220610de;
+  // Without pci.ids the system names the card by its ids alone.
+  GraphicsAdapter unnamed = kNvidia;
+  unnamed.name = "Device 10de:2204";
+  GraphicsAdapter unplaced = kNvidia;
+  unplaced.pci_location.reset();
 
   const struct {
     const char* label;
@@ -116,10 +193,20 @@ TEST_F(GpuListTest, FiguresComeFromTheLibraryDeviceOnTheAdaptersBus) {
        full().path,
        {0, 1, {nvidia_device()}},
        {kIntel, kNvidia, kSoftware},
-       "[" + kIntelOwn + "," + kNvidiaFromNvml +
-           R"(,{"name":"Basic Render Driver","total_memory":0,"used_memory":0,"usage":0.0,)"
-           R"("is_nvidia":false}])",
+       "[" + kIntelOwn + "," + kNvidiaFromNvml + "," + kSoftwareOwn + "]",
        Flag::is_true},
+      {"matched by ids where the adapter has no place",
+       full().path,
+       {0, 1, {elsewhere}},
+       {kIntel, unplaced},
+       "[" + kIntelOwn + "," + kNvidiaFromNvml + "]",
+       Flag::is_true},
+      {"other ids leave the adapter alone",
+       full().path,
+       {0, 1, {other_card}},
+       {unplaced},
+       "[" + kNvidiaOwn + "]",
+       Flag::unset},
       {"memory query fails",
        full().path,
        {0, 1, {memory_fails}},
@@ -146,14 +233,22 @@ TEST_F(GpuListTest, FiguresComeFromTheLibraryDeviceOnTheAdaptersBus) {
        {0, 1, {elsewhere}},
        {kIntel, kNvidia},
        "[" + kIntelOwn + "," + kNvidiaOwn + "]",
+       Flag::unset},
+      {"no PCI records: the library's device at the adapter's position",
+       full().path,
+       {0, 1, {no_record}},
+       {kIntel, kNvidia},
+       R"([{"name":"Intel Corporation UHD Graphics 630","total_memory":24576,"used_memory":1024,)"
+       R"("usage":37.0,"is_nvidia":false},)" +
+           kNvidiaOwn + "]",
        Flag::is_false},
-      {"library device without NVIDIA in the name",
+      {"NVIDIA's vendor id without NVIDIA in the name",
        full().path,
        {0, 1, {nvidia_device()}},
        {unnamed},
        R"([{"name":"Device 10de:2204","total_memory":24576,"used_memory":1024,"usage":37.0,)"
-       R"("is_nvidia":false}])",
-       Flag::is_false},
+       R"("is_nvidia":true}])",
+       Flag::is_true},
       {"no adapters", full().path, {0, 1, {nvidia_device()}}, {}, "[]", Flag::unset},
   };
   for (const auto& c : cases) {
@@ -179,20 +274,32 @@ TEST_F(GpuListTest, LibraryStartsAndShutsDownOncePerAdapter) {
   EXPECT_EQ(counts.running, 0);
 }
 
-TEST_F(GpuListTest, TheFirstListingThatStartsTheLibraryFixesTheFlag) {
-  const FakeNvmlScript no_nvidia{0, 0, {}};
+TEST_F(GpuListTest, TheFirstListingThatMatchesFixesTheFlag) {
+  const FakeNvmlScript no_devices{0, 0, {}};
   const FakeNvmlScript with_nvidia{0, 1, {nvidia_device()}};
-  full().set_script(&no_nvidia);
+  FakeNvmlDevice no_record = nvidia_device();
+  no_record.pci_info_status = 3;
+  const FakeNvmlScript by_position{0, 1, {no_record}};
+
+  // The library starts but is no adapter: the flag waits for a listing that matches.
+  full().set_script(&no_devices);
   list_gpus({kIntel}, full().path);
+  full().set_script(&with_nvidia);
+  list_gpus({kIntel}, full().path);
+  EXPECT_EQ(json_of(list_gpus({kIntel, kNvidia}, full().path)),
+            "[" + kIntelOwn + "," + kNvidiaFromNvml + "]");
+  EXPECT_TRUE(is_nvidia_gpu());
+  full().set_script(&no_devices);
+  list_gpus({kIntel}, full().path);
+  EXPECT_TRUE(is_nvidia_gpu());
+
+  // A first match that is no NVIDIA adapter fixes it false.
+  reset_is_nvidia_gpu_for_testing();
+  full().set_script(&by_position);
+  list_gpus({kIntel, kNvidia}, full().path);
   full().set_script(&with_nvidia);
   EXPECT_EQ(json_of(list_gpus({kNvidia}, full().path)), "[" + kNvidiaFromNvml + "]");
   EXPECT_FALSE(is_nvidia_gpu());
-
-  reset_is_nvidia_gpu_for_testing();
-  list_gpus({kIntel, kNvidia}, full().path);  // an NVIDIA adapter after another one counts
-  full().set_script(&no_nvidia);
-  list_gpus({kIntel}, full().path);
-  EXPECT_TRUE(is_nvidia_gpu());
 }
 
 class PciAdaptersTest : public ::testing::Test {
@@ -201,6 +308,8 @@ class PciAdaptersTest : public ::testing::Test {
     root = fs::path(::testing::TempDir()) / "pci-adapters";
     fs::remove_all(root);
     device("0000:01:00.0", "0x030000", "0x10de", "0x2204");
+    write("sys/bus/pci/devices/0000:01:00.0/subsystem_vendor", "0x1462\n");
+    write("sys/bus/pci/devices/0000:01:00.0/subsystem_device", "0x3882\n");
     device("0000:00:1f.3", "0x040300", "0x8086", "0xa348");  // audio
     device("10000:e1:00.0", "0x038000", "0x1002", "0x73bf");
     write("sys/bus/pci/devices/10000:e1:00.0/mem_info_vram_total", "17163091968\n");
@@ -240,7 +349,12 @@ class PciAdaptersTest : public ::testing::Test {
   static std::string describe(const std::vector<GraphicsAdapter>& adapters) {
     std::string text;
     for (const auto& a : adapters) {
-      text += a.pci_bus_id + " " + std::to_string(a.dedicated_memory_bytes) + " " + a.name + "\n";
+      char place[48];
+      std::snprintf(place, sizeof place, "%04x:%02x:%02x.%x %04x:%04x:%08x",
+                    a.pci_location->domain.value_or(0xffff), a.pci_location->bus,
+                    a.pci_location->device, a.pci_location->function, a.pci_ids->vendor,
+                    a.pci_ids->device, a.pci_ids->subsystem);
+      text += place + (" " + std::to_string(a.dedicated_memory_bytes) + " " + a.name + "\n");
     }
     return text;
   }
@@ -250,15 +364,16 @@ class PciAdaptersTest : public ::testing::Test {
 
 TEST_F(PciAdaptersTest, DisplayDevicesInAddressOrderWithTheirNames) {
   EXPECT_EQ(describe(pci_display_adapters((root / "sys").string(), (root / "pci.ids").string())),
-            "0000:00:02.0 0 Intel Corporation CoffeeLake-S GT2 [UHD Graphics 630]\n"
-            "0000:01:00.0 0 NVIDIA Corporation GA102 [GeForce RTX 3090]\n"
-            "0000:03:00.0 0 Device 1234:1111\n"
-            "0000:04:00.0 0 NVIDIA Corporation Device ffff\n"
-            "10000:e1:00.0 17163091968 Advanced Micro Devices, Inc. [AMD/ATI] Navi 21 "
-            "[Radeon RX 6800/6800 XT / 6900 XT]\n");
+            "0000:00:02.0 8086:3e92:00000000 0 Intel Corporation CoffeeLake-S GT2 [UHD Graphics "
+            "630]\n"
+            "0000:01:00.0 10de:2204:38821462 0 NVIDIA Corporation GA102 [GeForce RTX 3090]\n"
+            "0000:03:00.0 1234:1111:00000000 0 Device 1234:1111\n"
+            "0000:04:00.0 10de:ffff:00000000 0 NVIDIA Corporation Device ffff\n"
+            "10000:e1:00.0 1002:73bf:00000000 17163091968 Advanced Micro Devices, Inc. [AMD/ATI] "
+            "Navi 21 [Radeon RX 6800/6800 XT / 6900 XT]\n");
   EXPECT_EQ(describe(pci_display_adapters((root / "sys").string(), (root / "none").string()))
-                .substr(0, 31),
-            "0000:00:02.0 0 Device 8086:3e92");
+                .substr(0, 50),
+            "0000:00:02.0 8086:3e92:00000000 0 Device 8086:3e92");
   EXPECT_TRUE(pci_display_adapters((root / "none").string(), (root / "pci.ids").string()).empty());
 }
 

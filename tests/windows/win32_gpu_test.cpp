@@ -1,14 +1,18 @@
-// The GPU list on Wine: DXGI lists Wine's adapter (under Xvfb), there is no NVIDIA management
-// library, and one planted beside the program is never loaded.
+// The GPU list on Wine: DXGI lists Wine's adapter (under Xvfb); without the NVIDIA management
+// library it keeps its own figures, a fake library (built in the test tree) whose device has the
+// adapter's ids gives it that device's figures, and one planted beside the program is never
+// loaded.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "platform/nvidia_gpu_flag.hpp"
 #include "platform/shared_library.hpp"
 #include "platform/win32.text.hpp"
+#include "system_info/fake_nvml/fake_nvml.hpp"
 #include "system_info/gpu_info.hpp"
 #include "system_info/win32.dxgi_adapters.hpp"
 
@@ -49,6 +53,66 @@ TEST(Win32GpuTest, WithoutTheManagementLibraryAdaptersKeepTheirDxgiFigures) {
     EXPECT_FALSE(gpus[i].is_nvidia);
   }
   // The flag is still unset: the first write after the listing is the one that counts.
+  set_is_nvidia_gpu_once(true);
+  EXPECT_TRUE(is_nvidia_gpu());
+  reset_is_nvidia_gpu_for_testing();
+}
+
+// Wine's adapter beside a fake library whose one device has the adapter's ids and PCI place (Wine's
+// device list gives none) or, with `other_card`, another device id: 24 GiB with 1 GiB in use and
+// a load of 37 per cent.
+std::vector<GpuInfo> listed_with_fake_library(const GraphicsAdapter& adapter, bool other_card) {
+  const std::string fake = win32::narrow(fs::absolute(FAKE_NVML).wstring());
+  const auto library = SharedLibrary::open(fake);
+  EXPECT_NE(library, nullptr);
+  if (library == nullptr) return {};
+  const auto set_script = library->function<FakeNvmlSetScriptFn>("fake_nvml_set_script");
+  const PciLocation place = adapter.pci_location.value_or(PciLocation{0, 1, 0, 0});
+  char bus_id[32];
+  std::snprintf(bus_id, sizeof bus_id, "%08x:%02x:%02x.%x", place.domain.value_or(0), place.bus,
+                place.device, place.function);
+  const PciIds ids = adapter.pci_ids.value_or(PciIds{});
+  const unsigned device_id = other_card ? ids.device ^ 1u : ids.device;
+  const FakeNvmlScript script{0,
+                              1,
+                              {{.pci_info_status = 0,
+                                .pci_bus_id = bus_id,
+                                .pci_device_id = device_id << 16 | ids.vendor,
+                                .pci_subsystem_id = ids.subsystem,
+                                .memory_status = 0,
+                                .total_bytes = 25769803776,
+                                .used_bytes = 1074790399,
+                                .utilization_status = 0,
+                                .gpu_percent = 37}}};
+  set_script(&script);
+  return list_gpus({adapter}, fake);
+}
+
+TEST(Win32GpuTest, TheLibraryDeviceWithTheAdaptersIdsGivesItsFigures) {
+  const auto adapters = dxgi_adapters();
+  ASSERT_FALSE(adapters.empty()) << "DXGI listed no adapter (is DISPLAY set?)";
+  const GraphicsAdapter& adapter = adapters[0];
+  ASSERT_TRUE(adapter.pci_ids.has_value());
+  // Wine's emulated adapter is an NVIDIA card.
+  ASSERT_EQ(adapter.pci_ids->vendor, kNvidiaVendorId) << visible_name(adapter.name);
+
+  reset_is_nvidia_gpu_for_testing();
+  const auto matched = listed_with_fake_library(adapter, false);
+  ASSERT_EQ(matched.size(), 1u);
+  EXPECT_EQ(matched[0].total_memory, 24576u);
+  EXPECT_EQ(matched[0].used_memory, 1024u);
+  EXPECT_EQ(matched[0].usage, 37.0);
+  EXPECT_TRUE(matched[0].is_nvidia);
+  EXPECT_TRUE(is_nvidia_gpu());
+
+  reset_is_nvidia_gpu_for_testing();
+  const auto other = listed_with_fake_library(adapter, true);
+  ASSERT_EQ(other.size(), 1u);
+  EXPECT_EQ(other[0].total_memory, adapter.dedicated_memory_bytes >> 20);
+  EXPECT_EQ(other[0].used_memory, 0u);
+  EXPECT_EQ(other[0].usage, 0.0);
+  EXPECT_FALSE(other[0].is_nvidia);
+  // Still unset: the first write after the listing is the one that counts.
   set_is_nvidia_gpu_once(true);
   EXPECT_TRUE(is_nvidia_gpu());
   reset_is_nvidia_gpu_for_testing();

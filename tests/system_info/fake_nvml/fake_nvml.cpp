@@ -12,7 +12,7 @@ using kelu::nvml::Device;
 using kelu::nvml::Return;
 
 constexpr Return kUninitialized = 1;
-constexpr Return kNotFound = 6;
+constexpr Return kInvalidArgument = 2;
 
 FakeNvmlScript script{};
 FakeNvmlCounts counts{};
@@ -47,16 +47,30 @@ __attribute__((visibility("default"))) Return nvmlShutdown() {
   return 0;
 }
 
-__attribute__((visibility("default"))) Return nvmlDeviceGetHandleByPciBusId_v2(const char* bus_id,
-                                                                               Device* device) {
+__attribute__((visibility("default"))) Return nvmlDeviceGetCount_v2(unsigned int* count) {
   if (counts.running == 0) return kUninitialized;
-  for (int i = 0; i < script.device_count; ++i) {
-    if (std::strcmp(script.devices[i].pci_bus_id, bus_id) == 0) {
-      *device = reinterpret_cast<Device>(&script.devices[i]);
-      return 0;
-    }
-  }
-  return kNotFound;
+  *count = static_cast<unsigned int>(script.device_count);
+  return 0;
+}
+
+__attribute__((visibility("default"))) Return nvmlDeviceGetHandleByIndex_v2(unsigned int index,
+                                                                            Device* device) {
+  if (counts.running == 0) return kUninitialized;
+  if (index >= static_cast<unsigned int>(script.device_count)) return kInvalidArgument;
+  *device = reinterpret_cast<Device>(&script.devices[index]);
+  return 0;
+}
+
+__attribute__((visibility("default"))) Return nvmlDeviceGetPciInfo_v3(Device device,
+                                                                      kelu::nvml::PciInfo* pci) {
+  if (counts.running == 0) return kUninitialized;
+  const FakeNvmlDevice* d = device_of(device);
+  if (d->pci_info_status != 0) return d->pci_info_status;
+  *pci = {};
+  if (d->pci_bus_id != nullptr) std::strncpy(pci->bus_id, d->pci_bus_id, sizeof pci->bus_id - 1);
+  pci->pci_device_id = d->pci_device_id;
+  pci->pci_subsystem_id = d->pci_subsystem_id;
+  return 0;
 }
 
 #ifndef FAKE_NVML_WITHOUT_MEMORY_INFO

@@ -6,7 +6,10 @@
 extern "C" {
 
 struct FakeNvmlDevice {
+  int pci_info_status;  // 0: answer the PCI record below
   const char* pci_bus_id;
+  unsigned int pci_device_id;  // device id << 16 | vendor id
+  unsigned int pci_subsystem_id;
   int memory_status;  // 0: answer the figures below
   unsigned long long total_bytes;
   unsigned long long used_bytes;

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "docker/engine/engine_client.hpp"
+#include "docker/engine/win32.pipe_server.hpp"
 #include "platform/win32.text.hpp"
 #include "support/run_awaitable.hpp"
 
@@ -124,6 +125,29 @@ TEST_F(PipeTransportTest, RequestsAndAnswersTravelOverThePipe) {
   const auto requests = server.requests();
   ASSERT_EQ(requests.size(), 3u);
   EXPECT_TRUE(requests[0].starts_with("GET /v1.47/_ping HTTP/1.1\r\n")) << requests[0];
+}
+
+TEST_F(PipeTransportTest, APipeServedByThisUserIsTrusted) {
+  const std::wstring path = win32::wide("\\\\.\\pipe\\" + pipe_name());
+  const HANDLE server =
+      CreateNamedPipeW(path.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 4096, 4096, 0, nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  const HANDLE client =
+      CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                  SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
+  ASSERT_NE(client, INVALID_HANDLE_VALUE) << win32::os_error_text(GetLastError());
+
+  const auto facts = pipe_server_facts(client);
+  const auto account = facts->server_account();
+  const auto own = facts->own_sid();
+  ASSERT_TRUE(account.ok()) << account.error();
+  ASSERT_TRUE(own.ok()) << own.error();
+  EXPECT_EQ(account->process_id, GetCurrentProcessId());
+  EXPECT_EQ(account->sid, *own);
+  EXPECT_TRUE(own->starts_with("S-1-5-")) << *own;
+  EXPECT_TRUE(check_pipe_server(*facts).ok());
+  CloseHandle(client);
+  CloseHandle(server);
 }
 
 TEST_F(PipeTransportTest, NoPipeIsATransportFailure) {

@@ -2,9 +2,10 @@
 #include "settings.hpp"
 
 #include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "platform/open_file.hpp"
+#include "platform/read_text_file.hpp"
 
 namespace kelu {
 namespace {
@@ -255,11 +256,10 @@ Result<Settings> parse_settings(std::string_view text, std::string_view file_nam
 }
 
 Result<Settings> load_settings(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return fail("Settings file " + file.string() + ": cannot be read");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse_settings(text.str(), file.string());
+  const std::string name = utf8_path(file);
+  const auto text = read_text_file(name);
+  if (!text) return fail("Settings file " + name + ": cannot be read");
+  return parse_settings(*text, name);
 }
 
 }  // namespace kelu

@@ -1,24 +1,16 @@
 // Whole files read as bytes.
 #include "platform/read_text_file.hpp"
 
-#include <cstdio>
-#include <memory>
+#include "platform/open_file.hpp"
 
 namespace kelu {
 
 std::optional<std::string> read_text_file(const std::string& path) {
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                             std::fclose);
+  const auto file = open_file(path, FileAccess::read);
   if (!file) return std::nullopt;
-  std::string text;
-  char buffer[16384];
-  for (;;) {
-    const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
-    text.append(buffer, n);
-    if (n < sizeof buffer) break;
-  }
-  if (std::ferror(file.get())) return std::nullopt;
-  return text;
+  auto text = read_to_end(file->get());
+  if (!text) return std::nullopt;
+  return std::move(*text);
 }
 
 }  // namespace kelu

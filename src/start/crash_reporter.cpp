@@ -6,10 +6,11 @@
 #include <openssl/rand.h>
 
 #include <array>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "http/http_transfer.hpp"
+#include "platform/open_file.hpp"
+#include "platform/read_text_file.hpp"
 #include "security/text_encoding.hpp"
 #include "settings.hpp"
 
@@ -53,8 +54,9 @@ std::optional<CrashReportEndpoint> parse_dsn(std::string_view dsn) {
 }
 
 std::string crash_report_dsn_of(const std::filesystem::path& settings_file) {
-  std::ifstream in(settings_file, std::ios::binary);
-  const auto root = nlohmann::json::parse(in, nullptr, false);
+  const auto text = read_text_file(utf8_path(settings_file));
+  if (!text) return {};
+  const auto root = nlohmann::json::parse(*text, nullptr, false);
   if (!root.is_object()) return {};
   const auto dsn = root.find("crash_report_dsn");
   return dsn != root.end() && dsn->is_string() ? dsn->get<std::string>() : std::string();

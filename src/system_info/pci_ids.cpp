@@ -2,10 +2,11 @@
 #include "system_info/pci_ids.hpp"
 
 #include <cstdio>
-#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
+
+#include "platform/open_file.hpp"
 
 namespace kelu {
 namespace {
@@ -59,10 +60,8 @@ std::string pci_device_name(const std::string& pci_ids_file, std::uint16_t vendo
   std::optional<std::string> vendor_name;
   std::optional<std::string> device_name;
 
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(pci_ids_file.c_str(), "rb"),
-                                                             std::fclose);
-  if (file) {
-    scan_lines(file.get(), [&](std::string_view line) {
+  if (const auto file = open_file(pci_ids_file, FileAccess::read)) {
+    scan_lines(file->get(), [&](std::string_view line) {
       if (!vendor_name) {
         vendor_name = name_after(line, vendor_prefix);
         return true;

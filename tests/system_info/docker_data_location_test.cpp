@@ -1,6 +1,7 @@
 #include "system_info/docker_data_location.hpp"
 
 #include "docker/desktop/docker_settings_path.hpp"
+#include "platform/open_file.hpp"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,20 @@ TEST_F(DockerDataLocationTest, DriveTextFromTheDesktopSettings) {
     desktop_settings(c.settings);
     EXPECT_EQ(docker_data_drive(home().string()), c.drive) << c.settings.value_or("(no file)");
   }
+}
+
+// A profile folder such as "C:\Users\Zoë" on Windows, where a path given to the system in its
+// code page would name another folder.
+TEST_F(DockerDataLocationTest, SettingsUnderAFolderNamedWithOtherLetters) {
+  const auto path_of = [](const std::string& utf8) {
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+  };
+  const std::string home =
+      utf8_path(root / path_of("Zo\xC3\xAB \xC5\x81ukasz \xE6\x9D\xB1\xE4\xBA\xAC"));
+  const fs::path settings = path_of(docker_settings_path(home));
+  fs::create_directories(settings.parent_path());
+  std::ofstream(settings, std::ios::binary) << R"({"CustomWslDistroDir":"D:\\DockerData"})";
+  EXPECT_EQ(docker_data_drive(home), "D");
 }
 
 TEST_F(DockerDataLocationTest, SettingsJsonWinsOverSettingsStore) {

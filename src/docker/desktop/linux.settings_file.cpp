@@ -6,10 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "docker/desktop/settings_file.hpp"
+#include "platform/open_file.hpp"
 
 namespace kelu::docker {
 namespace {
@@ -32,10 +31,10 @@ Result<std::string> read_regular_file(const std::string& path) {
   struct stat status {};
   if (lstat(path.c_str(), &status) != 0) return fail(system_error("stat " + path));
   if (!S_ISREG(status.st_mode)) return fail(path + " is not a regular file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail(system_error("open " + path));
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return fail(system_error("read " + path));
+  const auto file = open_file(path, FileAccess::read);
+  if (!file) return fail(file.error());
+  auto text = read_to_end(file->get());
+  if (!text) return fail("read " + path + ": " + text.error());
   return text;
 }
 

@@ -5,27 +5,18 @@
 
 #include <array>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
+#include "platform/read_text_file.hpp"
 #include "shell/plugins/os_service.hpp"
 #include "shell/preferred_languages.hpp"
 
 namespace kelu {
 namespace {
 
-std::optional<std::string> read_text(const char* path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 // The distribution's release ("12" on Debian 12), else the kernel's.
 std::string system_version(const utsname& names) {
   for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
-    if (const auto text = read_text(path)) {
+    if (const auto text = read_text_file(path)) {
       if (auto version = os_release_version(*text)) return *version;
     }
   }

@@ -61,20 +61,26 @@ class Win32Key : public RegistryKey {
 
 class Win32Registry : public RegistryReader {
  public:
+  explicit Win32Registry(REGSAM access) : access_(access) {}
+
   std::unique_ptr<RegistryKey> open_local_machine_key(std::string_view path) override {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, win32::wide(path).c_str(), 0, KEY_READ, &key) !=
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, win32::wide(path).c_str(), 0, access_, &key) !=
         ERROR_SUCCESS) {
       return nullptr;
     }
     return std::make_unique<Win32Key>(key);
   }
+
+ private:
+  REGSAM access_;
 };
 
 }  // namespace
 
-std::unique_ptr<RegistryReader> local_machine_registry() {
-  return std::make_unique<Win32Registry>();
+std::unique_ptr<RegistryReader> local_machine_registry(RegistryAccess access) {
+  return std::make_unique<Win32Registry>(access == RegistryAccess::read ? KEY_READ
+                                                                        : KEY_QUERY_VALUE);
 }
 
 }  // namespace kelu

@@ -5,7 +5,7 @@
 namespace kelu {
 
 Result<std::string> get_device_uuid() {
-  return device_uuid_from_registry(*local_machine_registry());
+  return device_uuid_from_registry(*local_machine_registry(RegistryAccess::query_values));
 }
 
 }  // namespace kelu

@@ -67,8 +67,9 @@ std::vector<std::uint64_t> processor_mhz(std::size_t count) {
 }
 
 std::string processor_brand() {
-  const auto key = local_machine_registry()->open_local_machine_key(
-      "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0");
+  const auto key =
+      local_machine_registry(RegistryAccess::read)
+          ->open_local_machine_key("HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0");
   if (!key) return "";
   return read_registry_text(*key, "ProcessorNameString").value_or("");
 }

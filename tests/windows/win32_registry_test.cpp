@@ -66,8 +66,6 @@ TEST(Win32RegistryTest, ValuesOfEveryTypeAsText) {
   const std::wstring long_text(5000, L'x');
   key.set_text(L"long", REG_SZ, long_text + L'\0');
 
-  const auto opened = local_machine_registry()->open_local_machine_key(key.path());
-  ASSERT_TRUE(opened);
   const struct {
     const char* name;
     std::optional<std::string> text;
@@ -80,13 +78,18 @@ TEST(Win32RegistryTest, ValuesOfEveryTypeAsText) {
       {"long", std::string(5000, 'x')},
       {"missing", std::nullopt},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(read_registry_text(*opened, c.name), c.text) << c.name;
+  for (const auto access : {RegistryAccess::read, RegistryAccess::query_values}) {
+    const auto opened = local_machine_registry(access)->open_local_machine_key(key.path());
+    ASSERT_TRUE(opened);
+    for (const auto& c : cases) {
+      EXPECT_EQ(read_registry_text(*opened, c.name), c.text) << c.name;
+    }
   }
 }
 
 TEST(Win32RegistryTest, AKeyThatIsNotThereDoesNotOpen) {
-  EXPECT_EQ(local_machine_registry()->open_local_machine_key("Software\\KeluTestMissing\\x"),
+  EXPECT_EQ(local_machine_registry(RegistryAccess::read)
+                ->open_local_machine_key("Software\\KeluTestMissing\\x"),
             nullptr);
 }
 

@@ -35,7 +35,8 @@ class Win32ProcessStarter : public ProcessStarter {
 }  // namespace
 
 std::unique_ptr<DockerDesktop> platform_docker_desktop() {
-  return registry_docker_desktop(local_machine_registry(), std::make_shared<Win32ProcessStarter>());
+  return registry_docker_desktop(local_machine_registry(RegistryAccess::read),
+                                 std::make_shared<Win32ProcessStarter>());
 }
 
 Result<std::string> profile_folder() { return home_folder(); }

@@ -127,18 +127,20 @@ std::vector<GraphicsAdapter> dxgi_adapters() {
     return {};
   }
   std::vector<GraphicsAdapter> adapters;
-  std::optional<std::vector<PlacedAdapter>> placed;  // read at the first adapter
+  // The device list is read once a listing, at the first NVIDIA adapter: only NVIDIA adapters
+  // can be the NVIDIA library's devices, and others need no place.
+  std::optional<std::vector<PlacedAdapter>> placed;
   for (UINT index = 0;; ++index) {
     Released<IDXGIAdapter1> adapter;
     if (factory.object->EnumAdapters1(index, &adapter.object) != S_OK) break;
     DXGI_ADAPTER_DESC1 description{};
     (void)adapter.object->GetDesc1(&description);
-    if (!placed) placed = placed_adapters();
+    if (!placed && description.VendorId == kNvidiaVendorId) placed = placed_adapters();
     const std::u16string units(std::begin(description.Description),
                                std::end(description.Description));
     adapters.push_back(GraphicsAdapter{
         utf8_without_trailing_nuls(units), description.DedicatedVideoMemory,
-        location_of(*placed, description.AdapterLuid),
+        placed ? location_of(*placed, description.AdapterLuid) : std::nullopt,
         PciIds{static_cast<std::uint16_t>(description.VendorId),
                static_cast<std::uint16_t>(description.DeviceId), description.SubSysId}});
   }

@@ -43,8 +43,8 @@ std::optional<std::size_t> library_device_of(const std::vector<GraphicsAdapter>&
     const auto same_ids = [&](const GraphicsAdapter& other) {
       return !by_place(other) && other.pci_ids == adapter.pci_ids;
     };
-    auto rank =
-        std::count_if(adapters.begin(), adapters.begin() + static_cast<long>(index), same_ids);
+    auto rank = std::count_if(adapters.begin(),
+                              adapters.begin() + static_cast<std::ptrdiff_t>(index), same_ids);
     for (std::size_t i = 0; i < devices.size(); ++i) {
       if (devices[i].pci_ids == adapter.pci_ids && rank-- == 0) return i;
     }

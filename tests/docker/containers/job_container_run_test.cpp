@@ -38,13 +38,13 @@ StandInEngine::Answer attached(std::vector<std::string> frames, bool hold_open =
   return answer;
 }
 
-// Creation, start and attach answers, then `inspections` (the last one repeats).
+// Creation, attach and start answers, then `inspections` (the last one repeats).
 std::vector<StandInEngine::Answer> run_answers(
     StandInEngine::Answer attach, std::vector<StandInEngine::Answer> inspections = {
                                       StandInEngine::reply(200, R"({"State":{"Running":true}})")}) {
   std::vector<StandInEngine::Answer> answers{
       StandInEngine::reply(201, std::string(R"({"Id":")") + kId + R"(","Warnings":[]})"),
-      StandInEngine::reply(204, ""), std::move(attach)};
+      std::move(attach), StandInEngine::reply(204, "")};
   for (auto& inspection : inspections) answers.push_back(std::move(inspection));
   return answers;
 }
@@ -67,7 +67,7 @@ class JobContainerRunTest : public testing::DockerCommandFixture {
   StandInEngine engine;
 };
 
-TEST_F(JobContainerRunTest, CreateStartAndAttachRequestsAreExact) {
+TEST_F(JobContainerRunTest, CreateAttachAndStartRequestsAreExact) {
   set_is_nvidia_gpu_once(true);
   engine.answer_with(run_answers(attached({frame("{\"status\":\"success\",\"output\":\"x\"}\n")})));
   EXPECT_EQ(run({{"image", "127.0.0.1:5000/kelu-test/jobs:1"},
@@ -84,14 +84,15 @@ TEST_F(JobContainerRunTest, CreateStartAndAttachRequestsAreExact) {
             "POST /v1.47/containers/create?name=zorvane-1&platform=linux%2Famd64 HTTP/1.1\r\n"
             "Host: localhost\r\nContent-Type: application/json\r\nContent-Length: " +
                 std::to_string(body.size()) + "\r\n\r\n" + body);
+  // The attach comes before the start: nothing the container writes can fall between them.
   EXPECT_EQ(requests[1],
-            "POST /v1.47/containers/4f2a9c/start HTTP/1.1\r\nHost: localhost\r\n"
-            "Content-Type: application/json\r\nContent-Length: 0\r\n\r\n");
-  EXPECT_EQ(requests[2],
             "POST /v1.47/containers/4f2a9c/attach?stdin=false&stdout=true&stderr=true"
             "&stream=true&logs=true&detachKeys=ctrl-c HTTP/1.1\r\nHost: localhost\r\n"
             "Content-Type: application/json\r\nContent-Length: 0\r\nConnection: Upgrade\r\n"
             "Upgrade: tcp\r\n\r\n");
+  EXPECT_EQ(requests[2],
+            "POST /v1.47/containers/4f2a9c/start HTTP/1.1\r\nHost: localhost\r\n"
+            "Content-Type: application/json\r\nContent-Length: 0\r\n\r\n");
 }
 
 TEST_F(JobContainerRunTest, TheBodyAsksForTheGpuOnlyWhenTheFlagSaysSoAndTheJobAllows) {
@@ -269,7 +270,7 @@ TEST_F(JobContainerRunTest, AnUnfinishedResultLineIsStillFoundWhenTheStreamEnds)
 TEST_F(JobContainerRunTest, FailuresOfEachRequestAnswerTheirOwnText) {
   const auto refused = StandInEngine::reply(500, R"({"message":"refused"})");
   const auto created = StandInEngine::reply(201, R"({"Id":"4f2a9c"})");
-  const auto started = StandInEngine::reply(204, "");
+  const auto attach = attached({});
   const struct {
     std::vector<StandInEngine::Answer> answers;
     std::string answer;
@@ -282,10 +283,10 @@ TEST_F(JobContainerRunTest, FailuresOfEachRequestAnswerTheirOwnText) {
        "error: Failed to create container: Failed to deserialize JSON: missing field `Id`",
        1},
       {{created, refused},
-       "error: Failed to start container: Docker responded with status code 500: refused",
-       2},
-      {{created, started, refused},
        "error: Failed to attach to container: Docker responded with status code 500: refused",
+       3},
+      {{created, attach, refused},
+       "error: Failed to start container: Docker responded with status code 500: refused",
        3},
   };
   for (const auto& c : cases) {

@@ -132,11 +132,27 @@ TEST_F(JobContainersEngineTest, EveryOutputLineReachesThePageInOrder) {
             R"("{\"status\":\"success\",\"output\":\"done\"}")");
 }
 
-TEST_F(JobContainersEngineTest, AResultLineOf64KiBWrittenInPiecesIsFoundWhole) {
+TEST_F(JobContainersEngineTest, AResultLineWrittenInPiecesFromTheFirstInstantIsFoundWhole) {
+  // Rounds of runs side by side load the engine; not a piece the jobs write from the moment
+  // they start may go missing.
   const std::string line = R"({"status":"success","output":")" + std::string(65536, 'x') + R"("})";
-  const std::string answer = run_job(container_name(), "long-result");
-  ASSERT_FALSE(answer.starts_with("error: ")) << answer;
-  EXPECT_EQ(nlohmann::json::parse(answer).get<std::string>(), line);
+  constexpr int kRounds = 4;
+  constexpr int kSideBySide = 4;
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<std::future<std::string>> runs;
+    for (int k = 0; k < kSideBySide; ++k) {
+      runs.push_back(std::async(std::launch::async, [this, name = container_name()] {
+        return run_job(name, "long-result");
+      }));
+    }
+    for (auto& run : runs) {
+      const std::string answer = run.get();
+      ASSERT_FALSE(answer.starts_with("error: ")) << answer;
+      const auto text = nlohmann::json::parse(answer).get<std::string>();
+      EXPECT_EQ(text.size(), line.size()) << "round " << round;
+      EXPECT_TRUE(text == line) << "round " << round;
+    }
+  }
 }
 
 TEST_F(JobContainersEngineTest, InvalidUtf8AndNulBytesArriveReplacedAndEscaped) {

@@ -10,18 +10,13 @@
 #   keep-running  a result line, then an hour of nothing
 #   lines         JOB_LINES numbered lines, then a result line
 #   stderr        a result line on standard error
-# The scripts that stream output while they run wait 0.3 s first: the engine here loses output
-# written between the container's start and the attach (result, no-result and file write at
-# once and exercise the replay of what came before the attach). Long waits end on SIGTERM, so
-# a stop does not wait for the engine's grace period.
+# Every script writes from its first instant. Long waits end on SIGTERM, so a stop does not
+# wait for the engine's grace period.
 trap 'exit 143' TERM
 idle() {
   sleep "$1" &
   wait
 }
-case "$JOB_SCRIPT" in
-  progress | long-result | binary | keep-running | lines | stderr) idle 0.3 ;;
-esac
 result='{"status":"success","output":"done"}'
 case "$JOB_SCRIPT" in
   result) echo "$result" ;;

@@ -135,6 +135,8 @@ asio::awaitable<Result<void>> DockerManager::remove_image_with_containers(
   auto containers = co_await list_job_containers(*client_, image);
   if (!containers) co_return std::move(containers).take_error();
   for (const std::string& name : *containers) {
+    // A job of this process that runs from the image is left to finish.
+    if (monitored_->contains(name)) continue;
     auto removed = co_await stop_and_remove_container(*client_, name);
     if (!removed) co_return removed;
   }

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "docker/docker_command_fixture.hpp"
+#include "docker/engine_helper.hpp"
 #include "docker/page_log_lines.hpp"
 #include "support/engine_proxy.hpp"
 #include "support/run_awaitable.hpp"
@@ -57,10 +58,12 @@ class JobContainersEngineTest : public testing::DockerCommandFixture {
     return name;
   }
 
-  // Runs the job image with JOB_SCRIPT=`script` (and more environment) under `name`.
-  std::string run_job(const std::string& name, const std::string& script, Lines env = {}) {
+  // Runs the job image (or another tag of it) with JOB_SCRIPT=`script` (and more environment)
+  // under `name`.
+  std::string run_job(const std::string& name, const std::string& script, Lines env = {},
+                      const std::string& image = kImage) {
     env.insert(env.begin(), "JOB_SCRIPT=" + script);
-    return call("docker_run_container", {{"image", kImage}, {"name", name}, {"env", env}}, 60s);
+    return call("docker_run_container", {{"image", image}, {"name", name}, {"env", env}}, 60s);
   }
 
   // A request of the test itself, through the proxy: the body, or "error: " and its text.
@@ -285,6 +288,30 @@ TEST_F(JobContainersEngineTest, TheCleanUpLeavesTheContainerOfARunningJobAlone) 
   EXPECT_EQ(job.get(), kNoOutput);  // stuck after 4 s
   EXPECT_EQ(call("docker_remove_all_zorvane_containers"), "null");
   EXPECT_EQ(running(name), std::nullopt);
+}
+
+TEST_F(JobContainersEngineTest, AJobOfTheOldTagRunningThroughAnUpdateCompletes) {
+  // A model of the job image at tag 1, updated to tag 2, which only the registry has.
+  testing::EngineHelper helper(proxy->engine_version());
+  const std::string repository =
+      kelu::testing::test_registry() + "/" + kelu::testing::unique_repository("update");
+  helper.tag(kImage, repository, "2");
+  helper.push(repository, "2");
+  helper.remove_image(repository + ":2");
+  helper.tag(kImage, repository, "1");
+
+  const std::string name = container_name();
+  auto job = std::async(std::launch::async,
+                        [&] { return run_job(name, "late-result", {}, repository + ":1"); });
+  while (!running(name).value_or(false)) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(
+      call("docker_pull_image", {{"image", repository + ":2"}, {"prevImage", repository + ":1"}}),
+      "null");
+  EXPECT_EQ(running(name), true);
+  EXPECT_EQ(job.get(), R"("{\"status\":\"success\",\"output\":\"done\"}")");
+
+  helper.remove_image(repository + ":1");
+  helper.remove_image(repository + ":2");
 }
 
 TEST_F(JobContainersEngineTest, TheEngineGoingAwayMidRunEndsTheRunWithoutAHang) {

@@ -8,6 +8,7 @@
 #   silent        nothing, for an hour
 #   binary        lines with invalid UTF-8 and a NUL byte, then a result line
 #   keep-running  a result line, then an hour of nothing
+#   late-result   JOB_SECONDS (default 3) of nothing, then a result line
 #   lines         JOB_LINES numbered lines, then a result line
 #   stderr        a result line on standard error
 # Every script writes from its first instant. Long waits end on SIGTERM, so a stop does not
@@ -66,6 +67,10 @@ case "$JOB_SCRIPT" in
   keep-running)
     echo "$result"
     idle 3600
+    ;;
+  late-result)
+    idle "${JOB_SECONDS:-3}"
+    echo "$result"
     ;;
   lines)
     seq 1 "${JOB_LINES:-1000}" | sed 's/^/line /'

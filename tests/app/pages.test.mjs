@@ -68,6 +68,29 @@ describe("the training dashboard with an installed model", () => {
     await page.picture("dashboard-idle.png");
   });
 
+  test("the page shell and its stylesheet: title, viewport, icon, no selection, three faces", async () => {
+    const shell = await page.session.executeAsync(`const done = arguments[arguments.length - 1];
+      const style = getComputedStyle(document.body);
+      const faces = ["Inter", "ChivoMono", "DMMono"];
+      Promise.all(faces.map((face) => document.fonts.load("16px " + face, "Kelu"))).then((loaded) =>
+        done({
+          title: document.title,
+          viewport: document.querySelector('meta[name="viewport"]')?.content ?? null,
+          icon: document.querySelector('link[rel="icon"]')?.getAttribute("href") ?? null,
+          selection: style.webkitUserSelect || style.userSelect,
+          faces: loaded.map((found, index) =>
+            found.some((f) => f.family.replaceAll('"', "") === faces[index] && f.status === "loaded")),
+        }),
+      );`);
+    assert.deepEqual(shell, {
+      title: "KELU AI",
+      viewport: "width=device-width, initial-scale=1, maximum-scale=1, user-scalable=no",
+      icon: "/logo.svg",
+      selection: "none",
+      faces: [true, true, true],
+    });
+  });
+
   test("running: the job's card with its progress and the log lines", async () => {
     const pushed = await stand.net.control("POST", "orders", {
       order: {

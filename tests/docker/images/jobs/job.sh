@@ -11,6 +11,7 @@
 #   late-result   JOB_SECONDS (default 3) of nothing, then a result line
 #   lines         JOB_LINES numbered lines, then a result line
 #   stderr        a result line on standard error
+#   paced         a line, a line written in two halves 2 s apart, then 1 s later a result line
 # Every script writes from its first instant. Long waits end on SIGTERM, so a stop does not
 # wait for the engine's grace period.
 trap 'exit 143' TERM
@@ -77,6 +78,14 @@ case "$JOB_SCRIPT" in
     echo "$result"
     ;;
   stderr) echo "$result" >&2 ;;
+  paced)
+    echo 'a line'
+    printf 'half '
+    idle 2
+    echo 'written'
+    idle 1
+    echo "$result"
+    ;;
   *)
     echo "unknown JOB_SCRIPT: $JOB_SCRIPT" >&2
     exit 2

@@ -68,9 +68,6 @@ export function programEnv(display, home, extra = {}) {
     XDG_RUNTIME_DIR: join(home, "runtime"),
     KELU_AI_SETTINGS: localnetSettings,
     NO_AT_BRIDGE: "1",
-    // There is no GPU under Xvfb: WebKit's GL painting on Mesa's software rasterizer crashes the
-    // web process now and then (in swrast_dri.so), so the page is painted on the CPU.
-    WEBKIT_SKIA_ENABLE_CPU_RENDERING: "1",
     // The sanitizer build's leak report would replace the program's exit code.
     ASAN_OPTIONS: "detect_leaks=0",
     ...extra,

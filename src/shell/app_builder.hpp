@@ -64,6 +64,9 @@ struct LaunchOptions {
   bool automation = false;
   // The launch's arguments, the executable first.
   std::vector<std::string> arguments;
+  // Sends a crash report of a failure the program lives through (its page's web process
+  // ended), from the main thread; none when unset.
+  std::function<void(std::string)> report_crash;
 };
 
 // The built application: its event loop and window.

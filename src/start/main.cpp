@@ -25,10 +25,10 @@ int main(int argc, char** argv) {
       kelu::format_release_name("kelu-ai", kelu::app_version));
   kelu::request_keep_awake();
 
+  auto options = kelu::parse_launch_options(std::vector<std::string>(argv, argv + argc));
+  options.report_crash = [&reporter](std::string message) { reporter.capture(std::move(message)); };
   const auto ended =
-      settings ? kelu::run(*settings,
-                           kelu::parse_launch_options(std::vector<std::string>(argv, argv + argc)))
-               : kelu::Result<int>(kelu::fail(settings.error()));
+      settings ? kelu::run(*settings, options) : kelu::Result<int>(kelu::fail(settings.error()));
   if (ended) {
     reporter.close();
     return *ended;

@@ -74,6 +74,22 @@ export function programEnv(display, home, extra = {}) {
   };
 }
 
+// The process ids of every process that carries the environment `env` (its data folder): the
+// programs started with it and WebKit's processes that they started in turn.
+export function processesOf(env) {
+  const entry = `XDG_DATA_HOME=${env.XDG_DATA_HOME}`;
+  return readdirSync("/proc")
+    .filter((name) => {
+      if (!/^[0-9]+$/.test(name)) return false;
+      try {
+        return readFileSync(`/proc/${name}/environ`, "utf8").split("\0").includes(entry);
+      } catch {
+        return false;
+      }
+    })
+    .map(Number);
+}
+
 export async function startDriver(env) {
   const port = await freePort();
   const driver = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: "ignore" });
@@ -84,18 +100,7 @@ export async function startDriver(env) {
   );
   // The process ids of the programs that the driver started and of WebKit's processes that
   // they started in turn: they all carry the driver's environment, and so its data folder.
-  const entry = `XDG_DATA_HOME=${env.XDG_DATA_HOME}`;
-  const programs = () =>
-    readdirSync("/proc")
-      .filter((name) => {
-        if (!/^[0-9]+$/.test(name) || Number(name) === driver.pid) return false;
-        try {
-          return readFileSync(`/proc/${name}/environ`, "utf8").split("\0").includes(entry);
-        } catch {
-          return false;
-        }
-      })
-      .map(Number);
+  const programs = () => processesOf(env).filter((pid) => pid !== driver.pid);
   const hasPrograms = () => programs().length > 0;
   return { base, programs, hasPrograms, stop: () => driver.kill() };
 }

@@ -43,9 +43,11 @@ class GtkApp : public App,
         page_(*this, context_, loop_, options.automation),
         report_crash_(options.report_crash) {
     events_ = std::make_shared<EventService>();
-    plugins_.add("window", std::make_shared<WindowService>([this](std::string_view label) {
-                   return label == "main" ? main_window_.get() : nullptr;
-                 }));
+    plugins_.add("window", std::make_shared<WindowService>(
+                               [this](std::string_view label) {
+                                 return label == "main" ? main_window_.get() : nullptr;
+                               },
+                               [this] { return tray_shows_icon(); }));
     plugins_.add("event", events_);
     plugins_.add("app", std::make_shared<AppService>(context_.identity));
   }
@@ -98,6 +100,10 @@ class GtkApp : public App,
       std::function<void(const PageDialog&, std::function<void(bool)>)> show) override {
     page_dialogs_ = std::move(show);
   }
+  void set_tray_presence(std::function<bool()> shows_icon) override {
+    tray_presence_ = std::move(shows_icon);
+  }
+  bool tray_shows_icon() const override { return tray_presence_ && tray_presence_(); }
 
   // PageViewHost
   void guarded(const std::function<void()>& body) override {
@@ -239,6 +245,7 @@ class GtkApp : public App,
   bool window_created_ = false;
   std::function<void(const std::string&)> external_opener_;
   std::function<void(const PageDialog&, std::function<void(bool)>)> page_dialogs_;
+  std::function<bool()> tray_presence_;
   std::optional<std::string> failure_;
   int exit_code_ = 0;
   bool running_ = false;

@@ -113,14 +113,6 @@ describe("a later launch", () => {
     assert.deepEqual((await receivedLinks()).slice(before), [[last]]);
   });
 
-  test("leaves a hidden window hidden", async () => {
-    assert.deepEqual(await session.invoke("plugin:window|hide"), { ok: null });
-    assert.equal(await laterLaunch([link]), 0);
-    await waitFor(async () => (await receivedLinks()).length >= 3, "the deep link");
-    assert.deepEqual(await session.invoke("plugin:window|is_visible"), { ok: false });
-    await session.invoke("plugin:window|show");
-  });
-
   test("keeps the deep-link service's commands refused", async () => {
     assert.deepEqual(await session.invoke("plugin:deep-link|get_current"), {
       error: "Command plugin:deep-link|get_current not allowed by ACL",

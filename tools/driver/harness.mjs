@@ -211,6 +211,23 @@ export function closeWindow(display) {
   }
 }
 
+// Does a window manager's part in minimising the program's window (there is none under Xvfb)
+// from the moment `watching` resolves, until stopped.
+export function minimizeOnRequest(display) {
+  const helper = spawn(xWindowTool, ["minimize", windowTitle], {
+    env: { DISPLAY: display },
+    stdio: ["ignore", "pipe", "ignore"],
+  });
+  const watching = new Promise((resolveWatching) => {
+    let output = "";
+    helper.stdout.on("data", (chunk) => {
+      output += chunk;
+      if (output.startsWith("watching\n")) resolveWatching();
+    });
+  });
+  return { watching, stop: () => helper.kill() };
+}
+
 // Resolves with the time (epoch ms) at which the program's window gets mapped; watches from
 // the moment the returned promise `watching` resolves.
 export function watchWindowMapped(display) {

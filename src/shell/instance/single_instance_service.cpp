@@ -54,7 +54,9 @@ void SingleInstanceService::keep() {
 
 void single_instance_callback(PluginHost& host, const std::vector<std::string>&,
                               const std::string&) {
-  if (auto* window = host.window("main")) window->focus();
+  auto* window = host.window("main");
+  if (window == nullptr) return;
+  host.tray_shows_icon() ? window->focus() : window->present();
 }
 
 }  // namespace kelu

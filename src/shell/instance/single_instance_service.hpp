@@ -55,9 +55,10 @@ class SingleInstanceService : public StartingPluginService {
 };
 
 // Runs in the running instance for each later launch, after its deep link (if any) has been
-// forwarded: asks the window "main" for the keyboard focus, without showing, restoring or
-// un-minimising it; the arguments and the working folder serve nothing else. Main thread; the
-// window "main" exists.
+// forwarded: while a tray icon of the application shows, asks the window "main" for the
+// keyboard focus, without showing, restoring or un-minimising it; without one (no way back from
+// the tray) it shows the window, un-minimised, and focuses it. The arguments and the working
+// folder serve nothing else. Main thread; the window "main" exists.
 void single_instance_callback(PluginHost& host, const std::vector<std::string>& arguments,
                               const std::string& working_directory);
 

@@ -37,8 +37,11 @@ class RecordingHost : public PluginHost {
   void set_external_opener(std::function<void(const std::string&)>) override {}
   void set_page_dialogs(
       std::function<void(const PageDialog&, std::function<void(bool)>)>) override {}
+  void set_tray_presence(std::function<bool()>) override {}
+  bool tray_shows_icon() const override { return tray_shown; }
 
   NativeWindow* main = nullptr;
+  bool tray_shown = true;
   std::vector<std::pair<std::string, nlohmann::json>> events;
   std::optional<int> exit_code;
 
@@ -122,6 +125,12 @@ TEST_F(SingleInstanceServiceTest, LaterLaunchesEndWithZeroAndWaitForTheMainWindo
   EXPECT_EQ(running.deep_links->current(), other);
   EXPECT_EQ(window.actions.size(), 4u);
   EXPECT_FALSE(window.visible);
+
+  // Without a tray icon the window has no other way back: the hand-over brings it up.
+  running.host.tray_shown = false;
+  EXPECT_EQ(later_launch({"/opt/KELU_AI"}), 0);
+  EXPECT_EQ(window.actions.back(), "present");
+  EXPECT_TRUE(window.visible);
 }
 
 // The successor is this test's own process (the instance tells launches apart by process).

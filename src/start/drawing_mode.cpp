@@ -25,7 +25,7 @@ bool paints_on_cpu(const EnvironmentLookup& environment,
       std::any_of(webkit_drawing_variables.begin(), webkit_drawing_variables.end(),
                   [&](std::string_view name) { return environment(name).has_value(); });
   if (user_chose) return false;
-  const auto forced = environment("LIBGL_ALWAYS_SOFTWARE");
+  const auto forced = environment(mesa_software_variable);
   if (forced && !forced->empty() && *forced != "0") return true;
   if (!devices) return false;
   return std::all_of(devices->begin(), devices->end(), is_software_device);

@@ -21,8 +21,10 @@ inline constexpr std::array<std::string_view, 5> webkit_drawing_variables = {
     "WEBKIT_FORCE_COMPOSITING_MODE", "WEBKIT_DISABLE_DMABUF_RENDERER",
     "WEBKIT_SKIA_GPU_PAINTING_THREADS"};
 
-// The variable that makes the web process paint on the CPU, and the value that does it.
+// The variable that makes the web process paint on the CPU.
 inline constexpr std::string_view cpu_painting_variable = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
+// Mesa's switch to software GL.
+inline constexpr std::string_view mesa_software_variable = "LIBGL_ALWAYS_SOFTWARE";
 
 // Looks up an environment variable.
 using EnvironmentLookup = std::function<std::optional<std::string>(std::string_view)>;
@@ -31,7 +33,7 @@ using EnvironmentLookup = std::function<std::optional<std::string>(std::string_v
 // variables, and GL can only be had from a software rasterizer. `devices` holds the extension
 // list of each graphics device that EGL lists (a software one names "EGL_MESA_device_software"),
 // or nothing when they cannot be listed, which leaves WebKit to its own choice. Mesa's
-// LIBGL_ALWAYS_SOFTWARE (set, and neither empty nor "0") counts as software GL. Pure.
+// switch (mesa_software_variable set, and neither empty nor "0") counts as software GL. Pure.
 bool paints_on_cpu(const EnvironmentLookup& environment,
                    const std::optional<std::vector<std::string>>& devices);
 

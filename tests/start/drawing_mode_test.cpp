@@ -41,10 +41,10 @@ TEST(DrawingModeTest, PaintsOnTheCpuOnlyWhereGlIsSoftware) {
 TEST(DrawingModeTest, MesaSoftwareSwitchCountsAsSoftwareGl) {
   for (const auto& [value, cpu] : std::vector<std::pair<std::string, bool>>{
            {"1", true}, {"true", true}, {"0", false}, {"", false}}) {
-    EXPECT_EQ(
-        paints_on_cpu(environment_of({{"LIBGL_ALWAYS_SOFTWARE", value}}), std::vector{hardware}),
-        cpu)
-        << "LIBGL_ALWAYS_SOFTWARE=" << value;
+    EXPECT_EQ(paints_on_cpu(environment_of({{std::string(mesa_software_variable), value}}),
+                            std::vector{hardware}),
+              cpu)
+        << mesa_software_variable << "=" << value;
   }
 }
 
@@ -52,7 +52,7 @@ TEST(DrawingModeTest, TheUsersWebKitDrawingVariablesWin) {
   for (const auto name : webkit_drawing_variables) {
     for (const char* value : {"0", "1", ""}) {
       EXPECT_FALSE(paints_on_cpu(
-          environment_of({{std::string(name), value}, {"LIBGL_ALWAYS_SOFTWARE", "1"}}),
+          environment_of({{std::string(name), value}, {std::string(mesa_software_variable), "1"}}),
           std::vector{software}))
           << name << "=" << value;
     }

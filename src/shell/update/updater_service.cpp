@@ -88,18 +88,19 @@ void UpdaterService::check(Responder responder) {
   request.headers = {{"Accept", "application/json"}};
   request.total_timeout = std::chrono::seconds(30);
   request.ca_file = options_.ca_file;
+  request.body_limit = manifest_limit;
   const HttpOutcome outcome = perform_http_request(request, stopping_);
-  if (std::holds_alternative<HttpFailure>(outcome)) {
-    return responder.reject("Failed to check for updates: " + http_failure_text(outcome));
+  if (const auto* failure = std::get_if<HttpFailure>(&outcome)) {
+    if (failure->stage == HttpFailure::Stage::too_large) {
+      return responder.reject("Failed to check for updates: the update manifest is too large");
+    }
+    return responder.reject("Failed to check for updates: " + failure->description);
   }
   const auto& response = std::get<HttpResponse>(outcome);
   if (response.status == 204) return responder.resolve(nullptr);
   if (response.status < 200 || response.status > 299) {
     return responder.reject("Failed to check for updates: the update host answered status " +
                             std::to_string(response.status));
-  }
-  if (response.body.size() > manifest_limit) {
-    return responder.reject("Failed to check for updates: the update manifest is too large");
   }
   auto release = read_update_manifest(response.body, options_.platform, current_version_);
   if (!release) return responder.reject("Failed to check for updates: " + release.error());

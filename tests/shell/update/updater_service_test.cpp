@@ -42,6 +42,10 @@ class UpdaterServiceTest : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   testing::HttpReply serve(const std::string& request) {
+    if (request.starts_with("GET /version.json ") && endless_manifest_) {
+      return {"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n{\"notes\":\"", false,
+              std::string(64 * 1024, 'x')};
+    }
     if (request.starts_with("GET /version.json ")) {
       const json manifest = {
           {"version", version_},
@@ -88,6 +92,7 @@ class UpdaterServiceTest : public ::testing::Test {
   std::string new_program_, package_, served_package_, signature_;
   std::string version_ = "0.3.0";
   bool package_missing_ = false;
+  bool endless_manifest_ = false;
   testing::LoopbackHttpServer server_{[this](const std::string& r) { return serve(r); }};
   std::shared_ptr<ResourceTable> resources_ = std::make_shared<ResourceTable>();
   std::unique_ptr<testing::FakePluginHost> host_;
@@ -181,6 +186,14 @@ TEST_F(UpdaterServiceTest, CheckAndDownloadFailuresAreAnswered) {
             "error: Failed to download the update: the update public key is not a minisign "
             "public key");
   EXPECT_EQ(testing::read_file_text(program_), "the running program");
+}
+
+TEST_F(UpdaterServiceTest, AnEndlessManifestEndsAtItsBound) {
+  start_service(keys_.public_key_file());
+  endless_manifest_ = true;
+  EXPECT_EQ(call("check"), "error: Failed to check for updates: the update manifest is too large");
+  // What the host could write beyond the bound is what the sockets' buffers held.
+  EXPECT_LT(server_.bytes_written(), std::size_t{17} << 20);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "http/http_transfer.hpp"
 #include "settings.hpp"
 #include "shell/plugin_arguments.hpp"
+#include "shell/update/signed_release.hpp"
 #include "shell/update/update_manifest.hpp"
 #include "shell/update/update_package.hpp"
 
@@ -175,9 +176,12 @@ Result<void> UpdaterService::fetch_package(Offer& offer, std::int64_t rid) {
   emit(rid, "Finished", json::object());
 
   // Nothing of a package is kept, let alone run, before its signature holds.
-  if (auto verified = verify_minisign(*key_, offer.release.signature, package); !verified) {
-    return fail("Failed to verify the update: " + verified.error());
-  }
+  // The signature vouches for the release too: an old package under a newer offer, or one
+  // made for another platform, never installs.
+  auto verified = verify_minisign(*key_, offer.release.signature, package);
+  if (!verified) return fail("Failed to verify the update: " + verified.error());
+  const auto release = check_signed_release(*verified, offer.release.version, options_.platform);
+  if (!release) return fail("Failed to verify the update: " + release.error());
   const std::lock_guard lock(offer.mutex);
   offer.verified_package = std::move(package);
   return {};

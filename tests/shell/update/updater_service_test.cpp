@@ -22,6 +22,12 @@ std::string as_text(const std::vector<std::uint8_t>& bytes) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// The trusted comment that signs a package as `version` for `platform`.
+std::string release_comment(const std::string& version,
+                            const std::string& platform = "linux-x86_64") {
+  return "timestamp:0\tfile:package\tversion:" + version + "\tplatform:" + platform;
+}
+
 // The update host on loopback: the manifest at /version.json and the package at /package.
 class UpdaterServiceTest : public ::testing::Test {
  protected:
@@ -37,7 +43,7 @@ class UpdaterServiceTest : public ::testing::Test {
     for (auto& c : new_program_) c = static_cast<char>(random());
     package_ = as_text(testing::tar_package({{"KELU_AI", new_program_}}));
     served_package_ = package_;
-    signature_ = keys_.sign(package_);
+    signature_ = keys_.sign(package_, false, release_comment("0.3.0"));
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
@@ -156,6 +162,38 @@ TEST_F(UpdaterServiceTest, APackageThatDoesNotVerifyChangesNothing) {
   EXPECT_EQ(call("download", {{"rid", offer()["rid"]}}),
             "error: Failed to verify the update: the update was signed with another key");
   EXPECT_EQ(testing::read_file_text(program_), "the running program");
+}
+
+TEST_F(UpdaterServiceTest, APackageSignedForAnotherReleaseChangesNothing) {
+  const std::string old_package = as_text(testing::tar_package({{"KELU_AI", "the old program"}}));
+  const struct {
+    std::string package;
+    std::string comment;
+    std::string error;
+  } cases[] = {
+      // An older signed package under a newer offer.
+      {old_package, release_comment("0.1.0"),
+       "the update package is signed for version 0.1.0, not 0.3.0"},
+      {package_, release_comment("0.3.0", "linux-aarch64"),
+       "the update package is signed for platform linux-aarch64, not linux-x86_64"},
+      {old_package, "timestamp:0\tfile:package", "the update signature names no version"},
+      {package_, "version:0.3.0", "the update signature names no platform"},
+      {package_, "version:0.3.0\tplatform:linux-x86_64\tversion:0.1.0",
+       "the update signature names its version more than once"},
+      // Fields are separated by tabs only.
+      {package_, "version:0.3.0 platform:linux-x86_64",
+       "the update package is signed for version 0.3.0 platform:linux-x86_64, not 0.3.0"},
+  };
+  start_service(keys_.public_key_file());
+  for (const auto& c : cases) {
+    served_package_ = c.package;
+    signature_ = keys_.sign(c.package, false, c.comment);
+    const auto rid = offer()["rid"];
+    EXPECT_EQ(call("download_and_install", {{"rid", rid}}),
+              "error: Failed to verify the update: " + c.error);
+    EXPECT_EQ(call("install", {{"rid", rid}}), "error: the update has not been downloaded");
+    EXPECT_EQ(testing::read_file_text(program_), "the running program");
+  }
 }
 
 TEST_F(UpdaterServiceTest, NoOfferForTheRunningOrAnOlderVersion) {

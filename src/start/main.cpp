@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "settings.hpp"
+#include "start/automation_switch.hpp"
 #include "start/crash_reporter.hpp"
 #include "start/keep_awake.hpp"
 #include "start/run.hpp"
@@ -15,6 +16,9 @@
 // callback ends the process with exit code 101, after its message on standard error and a crash
 // report (sent within 2 s).
 int main(int argc, char** argv) {
+  // Before any other thread starts: the automation switch may change the environment.
+  auto options = kelu::parse_launch_options(std::vector<std::string>(argv, argv + argc));
+  options.automation = kelu::start_automation(options.automation);
   const auto settings_file = kelu::settings_file_path();
   const auto settings = kelu::load_settings(settings_file);
   kelu::CrashReporter reporter(
@@ -23,9 +27,7 @@ int main(int argc, char** argv) {
   kelu::request_keep_awake();
 
   const auto ended =
-      settings ? kelu::run(*settings,
-                           kelu::parse_launch_options(std::vector<std::string>(argv, argv + argc)))
-               : kelu::Result<int>(kelu::fail(settings.error()));
+      settings ? kelu::run(*settings, options) : kelu::Result<int>(kelu::fail(settings.error()));
   if (ended) {
     reporter.close();
     return *ended;

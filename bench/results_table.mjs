@@ -1,5 +1,5 @@
-// Reads the printed output of the benchmarks (bench/run, system_info_bench, dashboard_idle.mjs)
-// from standard input and prints one Markdown table of their figures, each beside what it is
+// Reads the printed output of the benchmarks (bench/run, system_info_bench, dashboard_idle.mjs,
+// the fault soak) from standard input and prints one Markdown table of their figures, each beside what it is
 // compared with and the ratio where there is one.
 
 import { readFileSync } from "node:fs";
@@ -14,6 +14,11 @@ const shellRow = /^(start-up to window shown ms|resident memory MiB|idle CPU % o
 const pingLine = /^\s+median ([\d.]+ ms), p90 ([\d.]+ ms) \(goal: (.+)\)$/;
 const systemInfoLine = /^(system_overview|gpu_list_of_this_machine)\/repeats:\d+_median\s+([\d.]+ \w+)/;
 const dashboardLine = /^idle CPU with the dashboard open, % of one core: median ([\d.]+)$/;
+const soakJobLine = /^soak: job \d+\/(\d+) /;
+const soakMemoryLine = /^soak: resident memory (after \d+ jobs|at the end): program ([\d.]+) MiB, web process ([\d.]+) MiB$/;
+const soakFaultLine = /^soak: (\d+) failed only because of an injected passing fault$/;
+// The long soak's memory: the figures after its first jobs and at its end.
+const soak = { orders: "", steady: undefined, end: undefined, faultFailures: undefined };
 
 for (const line of readFileSync(0, "utf8").split("\n")) {
   let match;
@@ -24,6 +29,16 @@ for (const line of readFileSync(0, "utf8").split("\n")) {
     rows.push([name, match[2], "", "", ""]);
   } else if ((match = dashboardLine.exec(line))) {
     rows.push(["idle CPU with the dashboard open, % of one core", match[1], "", "", ""]);
+  } else if ((match = soakJobLine.exec(line))) {
+    soak.orders = match[1];
+  } else if ((match = soakMemoryLine.exec(line))) {
+    const figures = { when: match[1], program: Number(match[2]), web: Number(match[3]) };
+    if (match[1] === "at the end") soak.end = figures;
+    else soak.steady = figures;
+  } else if ((match = soakFaultLine.exec(line))) {
+    soak.faultFailures = match[1];
+  } else if (/^soak: /.test(line)) {
+    // the soak's other lines
   } else if ((match = pingLine.exec(line))) {
     rows.push([heading, `median ${match[1]}, p90 ${match[2]}`, "", "", match[3]]);
   } else if ((match = ratioLine.exec(line))) {
@@ -36,6 +51,24 @@ for (const line of readFileSync(0, "utf8").split("\n")) {
   } else if (/^\S/.test(line) && !line.startsWith("median of runs")) {
     heading = line.trim();
     baseline = "";
+  }
+}
+
+if (soak.faultFailures !== undefined) {
+  rows.push([`fault soak of ${soak.orders} orders: jobs failed only by an injected passing fault`, soak.faultFailures, "", "", "0"]);
+}
+if (soak.steady && soak.end) {
+  for (const [which, name] of [
+    ["program", "the program"],
+    ["web", "its web process"],
+  ]) {
+    rows.push([
+      `fault soak of ${soak.orders} orders: resident memory of ${name} at the end`,
+      `${soak.end[which]} MiB`,
+      `${soak.steady.when} ${soak.steady[which]} MiB`,
+      (soak.end[which] / soak.steady[which]).toFixed(2),
+      "<= 1.10x",
+    ]);
   }
 }
 

@@ -38,6 +38,16 @@ StandInEngine::Answer attached(std::vector<std::string> frames, bool hold_open =
   return answer;
 }
 
+// The engine's log of the container: the frames as one body.
+StandInEngine::Answer container_log(const std::vector<std::string>& frames) {
+  std::string body;
+  for (const std::string& f : frames) body += f;
+  return StandInEngine::reply(200, body, "application/vnd.docker.multiplexed-stream");
+}
+
+const StandInEngine::Answer kExited =
+    StandInEngine::reply(200, R"({"State":{"Running":false,"Status":"exited"}})");
+
 // Creation, start and attach answers, then `inspections` (the last one repeats).
 std::vector<StandInEngine::Answer> run_answers(
     StandInEngine::Answer attach, std::vector<StandInEngine::Answer> inspections = {
@@ -168,15 +178,27 @@ TEST_F(JobContainerRunTest, EveryOtherEndingAnswersNoOutputWithItsOwnLastLines) 
     std::vector<StandInEngine::Answer> inspections;
     Lines last;
   } cases[] = {
+      // The log read once more after the stop repeats what the stream carried.
       {"end of the stream",
        attached({frame("no result\n")}, false),
-       {},
+       {kExited, container_log({frame("no result\n")}), kExited},
        {"Reading container log output", "No more log output available from container"}},
-      {"stream cut inside a frame",
+      // The unfinished line is examined at the end.
+      {"stream cut inside a frame, its container gone",
        attached({frame("partial").substr(0, 10)}, false),
-       {},
-       // the unfinished line is examined at the end
-       {"Error: the container's output stream ended inside a frame", "pa"}},
+       {StandInEngine::reply(404, R"({"message":"No such container: 4f2a9c"})")},
+       {"Error: the container's output stream ended inside a frame",
+        "Failed to inspect container: Docker responded with status code 404: No such "
+        "container: 4f2a9c",
+        "pa"}},
+      {"stream cut, its container's log unreadable",
+       attached({frame("no result\n")}, false),
+       {StandInEngine::reply(200, R"({"State":{"Running":true}})"),
+        StandInEngine::reply(
+            501, R"({"message":"configured logging driver does not support reading"})")},
+       {"Reading on from the container's log",
+        "Failed to read the container's log: Docker responded with status code 501: configured "
+        "logging driver does not support reading"}},
       {"container exited",
        attached({}),
        {inspected(R"({"State":{"Running":false,"Status":"exited","ExitCode":3}})")},
@@ -255,8 +277,9 @@ TEST_F(JobContainerRunTest, OutputDeliveredAfterTheContainerStoppedIsStillRead) 
 }
 
 TEST_F(JobContainerRunTest, AnUnfinishedResultLineIsStillFoundWhenTheStreamEnds) {
+  const std::string tail = frame("{\"status\":\"success\",\"output\":\"tail\"}");
   engine.answer_with(
-      run_answers(attached({frame("{\"status\":\"success\",\"output\":\"tail\"}")}, false)));
+      run_answers(attached({tail}, false), {kExited, container_log({tail}), kExited}));
   EXPECT_EQ(run(), R"("{\"status\":\"success\",\"output\":\"tail\"}")");
   const Lines lines = log();
   ASSERT_GE(lines.size(), 3u);
@@ -264,6 +287,35 @@ TEST_F(JobContainerRunTest, AnUnfinishedResultLineIsStillFoundWhenTheStreamEnds)
             (Lines{"No more log output available from container",
                    R"({"status":"success","output":"tail"})",
                    "SUCCESS pattern detected in output, returning result"}));
+}
+
+TEST_F(JobContainerRunTest, AStreamThatEndsWhileTheContainerRunsIsReadOnFromItsLog) {
+  // The stream breaks in the middle of the second frame: the log starts again at the first
+  // byte, and only what follows the last byte handled is taken.
+  const std::string second = frame("half written\n");
+  engine.answer_with(run_answers(
+      attached({frame("a line\n"), second.substr(0, 8 + 5)}, false),
+      {StandInEngine::reply(200, R"({"State":{"Running":true}})"),
+       container_log({frame("a line\nhalf "), frame("written\n", 1), frame("on stderr\n", 2),
+                      frame("{\"status\":\"success\",\"output\":\"read on\"}\n")})}));
+  EXPECT_EQ(run(), R"("{\"status\":\"success\",\"output\":\"read on\"}")");
+  const Lines lines = log();
+  const auto from = std::find(lines.begin(), lines.end(), "Reading on from the container's log");
+  ASSERT_NE(from, lines.end());
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "a line"), 1);
+  Lines relayed;
+  for (auto line = from; line != lines.end(); ++line) {
+    if (*line == "half written" || *line == "on stderr" || line->starts_with("{\"status\"")) {
+      relayed.push_back(*line);
+    }
+  }
+  EXPECT_EQ(relayed,
+            (Lines{"half written", "on stderr", R"({"status":"success","output":"read on"})"}));
+  const auto requests = engine.requests();
+  ASSERT_GE(requests.size(), 5u);
+  EXPECT_TRUE(requests[4].starts_with(
+      "GET /v1.47/containers/4f2a9c/logs?follow=true&stdout=true&stderr=true HTTP/1.1\r\n"))
+      << requests[4];
 }
 
 TEST_F(JobContainerRunTest, FailuresOfEachRequestAnswerTheirOwnText) {

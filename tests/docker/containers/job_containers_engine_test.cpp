@@ -147,8 +147,11 @@ TEST_F(JobContainersEngineTest, InvalidUtf8AndNulBytesArriveReplacedAndEscaped) 
 
 TEST_F(JobContainersEngineTest, AContainerThatEndsOrStaysSilentHasNoOutput) {
   EXPECT_EQ(run_job(container_name(), "no-result"), kNoOutput);
+  const Lines ended = log();
   EXPECT_TRUE(
-      in_order(log(), {"working on it", "Exiting monitoring loop. Output JSON empty: true"}));
+      in_order(ended, {"working on it", "Exiting monitoring loop. Output JSON empty: true"}));
+  // Its log, read once more after it stopped, repeats nothing.
+  EXPECT_EQ(std::count(ended.begin(), ended.end(), "working on it"), 1);
 
   app = std::make_shared<::kelu::testing::TestApp>();
   monitor_limits = MonitorLimits{200ms, 1s, 30s};
@@ -160,6 +163,39 @@ TEST_F(JobContainersEngineTest, AContainerThatEndsOrStaysSilentHasNoOutput) {
   ASSERT_GE(lines.size(), 2u);
   EXPECT_TRUE(lines[lines.size() - 2].starts_with("Operation appears stuck - no activity for "))
       << lines[lines.size() - 2];
+}
+
+TEST_F(JobContainersEngineTest, AConnectionCutWhileTheJobRunsIsReadOnFromTheContainersLog) {
+  // Cut while the job waits in the middle of its second line.
+  proxy->inject({Fault::Kind::close_after, "/attach", 1200ms});
+  EXPECT_EQ(run_job(container_name(), "paced"),
+            R"("{\"status\":\"success\",\"output\":\"done\"}")");
+  const Lines lines = log();
+  EXPECT_TRUE(in_order(lines, {"a line", "Reading on from the container's log", "half written",
+                               R"({"status":"success","output":"done"})"}));
+  // What was handled before the cut does not come again; the line cut in two arrives whole.
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "a line"), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "half written"), 1);
+  const auto requests = proxy->requests();
+  EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const auto& request) {
+    return request.method == "GET" &&
+           request.target.ends_with("/logs?follow=true&stdout=true&stderr=true");
+  }));
+}
+
+TEST_F(JobContainersEngineTest, AStreamBrokenInsideAFrameIsReadOnWithoutLossOrRepeat) {
+  // Cut about 100 kB into 20,000 lines; the job may well have ended by the time it is read on.
+  proxy->inject({Fault::Kind::close_mid_stream, "/attach", {}, 100'000});
+  EXPECT_EQ(run_job(container_name(), "lines", {"JOB_LINES=20000"}),
+            R"("{\"status\":\"success\",\"output\":\"done\"}")");
+  Lines numbered;
+  for (const std::string& line : log()) {
+    if (line.starts_with("line ")) numbered.push_back(line);
+  }
+  ASSERT_EQ(numbered.size(), 20'000u);
+  for (std::size_t k = 0; k < numbered.size(); ++k) {
+    ASSERT_EQ(numbered[k], "line " + std::to_string(k + 1));
+  }
 }
 
 TEST_F(JobContainersEngineTest, AMissingImageFailsTheCreationWithTheEnginesMessage) {

@@ -10,6 +10,7 @@
 #   keep-running  a result line, then an hour of nothing
 #   lines         JOB_LINES numbered lines, then a result line
 #   stderr        a result line on standard error
+#   paced         a line, a line written in two halves 2 s apart, then 1 s later a result line
 # The scripts that stream output while they run wait 0.3 s first: the engine here loses output
 # written between the container's start and the attach (result, no-result and file write at
 # once and exercise the replay of what came before the attach). Long waits end on SIGTERM, so
@@ -20,7 +21,7 @@ idle() {
   wait
 }
 case "$JOB_SCRIPT" in
-  progress | long-result | binary | keep-running | lines | stderr) idle 0.3 ;;
+  progress | long-result | binary | keep-running | lines | stderr | paced) idle 0.3 ;;
 esac
 result='{"status":"success","output":"done"}'
 case "$JOB_SCRIPT" in
@@ -77,6 +78,14 @@ case "$JOB_SCRIPT" in
     echo "$result"
     ;;
   stderr) echo "$result" >&2 ;;
+  paced)
+    echo 'a line'
+    printf 'half '
+    idle 2
+    echo 'written'
+    idle 1
+    echo "$result"
+    ;;
   *)
     echo "unknown JOB_SCRIPT: $JOB_SCRIPT" >&2
     exit 2

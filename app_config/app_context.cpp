@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "page_policy.hpp"
 #include "version.hpp"
 
 namespace kelu {
 
-AppContext create_app_context(const UpdateSettings& update, const AssetTable& assets) {
+AppContext create_app_context(const Settings& settings, const AssetTable& assets) {
+  const UpdateSettings& update = settings.update;
   return AppContext{
       .identity =
           {
@@ -48,6 +50,7 @@ AppContext create_app_context(const UpdateSettings& update, const AssetTable& as
           },
       .access_list = AccessList::application(),
       .assets = &assets,
+      .content_security_policy = page_content_security_policy(settings),
   };
 }
 

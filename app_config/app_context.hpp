@@ -65,12 +65,14 @@ struct AppContext {
   UpdaterConfig updater;
   AccessList access_list;
   const AssetTable* assets = nullptr;
+  // The Content-Security-Policy of every page response (page_policy.hpp).
+  std::string content_security_policy;
 };
 
-// The application context. The updater's endpoint and key are deployment values, taken from
-// the settings; everything else is built in. Reads nothing from disk or the network, so any
-// thread may call it.
-AppContext create_app_context(const UpdateSettings& update, const AssetTable& assets);
+// The application context. The updater's endpoint and key and the origins of the page's
+// content security policy are deployment values, taken from the settings; everything else is
+// built in. Reads nothing from disk or the network, so any thread may call it.
+AppContext create_app_context(const Settings& settings, const AssetTable& assets);
 
 // The settings of the window "main" within a context.
 const WindowSettings& main_window_settings(const AppContext& context);

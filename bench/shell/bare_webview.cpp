@@ -13,9 +13,13 @@
 
 namespace {
 
+// The program's page responses carry a content security policy; the floor's carry one too.
+constexpr char kPolicy[] = "default-src 'self'";
+
 void serve(WebKitURISchemeRequest* request, gpointer) {
   kelu::finish_scheme_request(
-      request, kelu::application_assets().serve(webkit_uri_scheme_request_get_path(request)));
+      request, kelu::application_assets().serve(webkit_uri_scheme_request_get_path(request)),
+      kPolicy);
 }
 
 }  // namespace

@@ -10,4 +10,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "pci.ids")
+# The installed program can never be driven: cpack refuses a build made with KELU_AUTOMATION
+# (the builds that the tests drive), whose program would accept --automation.
+set(CPACK_KELU_AUTOMATION ${KELU_AUTOMATION})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/package_without_automation.cmake)
 include(CPack)

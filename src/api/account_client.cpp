@@ -12,6 +12,9 @@
 namespace kelu {
 namespace {
 
+// The most an account answer may hold.
+constexpr std::size_t kAnswerLimit = std::size_t{1} << 20;
+
 // The request to `path` of the account service with the headers that every account request
 // carries, in their order; fails for a base URL that is not an https origin (or an http one of
 // a loopback host).
@@ -33,6 +36,7 @@ Result<HttpRequest> account_request(const AccountClientSettings& settings, const
   request.connect_timeout = settings.bounds.connect;
   request.total_timeout = total_timeout;
   request.ca_file = settings.ca_file;
+  request.body_limit = kAnswerLimit;
   return request;
 }
 

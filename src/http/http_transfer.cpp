@@ -42,6 +42,7 @@ struct Exchange {
   bool head_has_location = false;
   bool last_head_was_redirect = false;
   bool final_head_arrived = false;
+  bool over_limit = false;
   std::optional<std::uint64_t> content_length;
   std::string body;
 };
@@ -51,6 +52,12 @@ struct Exchange {
 bool is_followed_redirect(const Exchange& x) {
   return x.request->follow_redirects && x.head_status >= 300 && x.head_status < 400 &&
          x.head_status != 304 && x.head_has_location;
+}
+
+// Whether a body of `size` bytes exceeds the request's limit; marks the exchange when it does.
+bool exceeds_limit(Exchange& x, std::uint64_t size) {
+  x.over_limit = x.request->body_limit && size > *x.request->body_limit;
+  return x.over_limit;
 }
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
@@ -67,6 +74,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
       x.final_head_arrived = !x.last_head_was_redirect;
       // Ending the exchange here drops the body unread.
       if (x.final_head_arrived && !x.request->read_body) return 0;
+      if (x.final_head_arrived && exceeds_limit(x, x.content_length.value_or(0))) return 0;
       if (x.final_head_arrived && x.request->on_final_head &&
           !x.request->on_final_head(x.head_status, x.content_length)) {
         return 0;
@@ -92,6 +100,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   if (x.request->on_body_chunk) {
     return x.request->on_body_chunk(std::string_view(data, size * count)) ? size * count : 0;
   }
+  if (exceeds_limit(x, x.body.size() + size * count)) return 0;
   x.body.append(data, size * count);
   return size * count;
 }
@@ -102,6 +111,11 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 HttpFailure failure(const Exchange& x, CURLcode code, const char* error_buffer) {
   using Stage = HttpFailure::Stage;
+  if (x.over_limit) {
+    return HttpFailure{Stage::too_large, "error decoding response body for url (" + x.request->url +
+                                             "): the body is larger than " +
+                                             std::to_string(*x.request->body_limit) + " bytes"};
+  }
   std::string_view kind = "error sending request";
   Stage stage = Stage::send;
   if (x.final_head_arrived) {

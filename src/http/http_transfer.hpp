@@ -39,6 +39,10 @@ struct HttpRequest {
   std::optional<std::filesystem::path> ca_file;
   // When set, the exchange fails once less than one byte a second has arrived for this long.
   std::optional<std::chrono::seconds> stall_timeout;
+  // When set, the final response's `body` may hold at most this many bytes: a Content-Length
+  // above it, or the bytes arriving beyond it, end the exchange as a too_large failure and
+  // nothing more is read. (A body given to on_body_chunk is bounded there.)
+  std::optional<std::size_t> body_limit;
   // When set, called once the head of the final response has arrived, with its status and its
   // Content-Length (nothing without one); false ends the exchange as a read failure.
   std::function<bool(long status, std::optional<std::uint64_t> content_length)> on_final_head;
@@ -53,12 +57,12 @@ struct HttpResponse {
   std::string body;
 };
 
-// Why an exchange failed: before the final response's head arrived (send) or while its body
-// was read (read). The description is one line: the kind of failure, " for url (" + the request
-// URL + ")" and the cause, for example "error sending request for url (https://a.example/x):
-// Could not resolve host: a.example".
+// Why an exchange failed: before the final response's head arrived (send), while its body
+// was read (read) or because its body exceeds the request's body_limit (too_large). The description
+// is one line: the kind of failure, " for url (" + the request URL + ")" and the cause, for example
+// "error sending request for url (https://a.example/x): Could not resolve host: a.example".
 struct HttpFailure {
-  enum class Stage { send, read };
+  enum class Stage { send, read, too_large };
 
   Stage stage;
   std::string description;

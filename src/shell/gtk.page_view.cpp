@@ -151,9 +151,10 @@ void GtkPageView::serve_asset(WebKitURISchemeRequest* request, gpointer self) {
   page->host_.guarded([&] {
     const std::string uri = webkit_uri_scheme_request_get_uri(request);
     finish_scheme_request(
-        request, is_app_url(uri)
-                     ? page->context_.assets->serve(webkit_uri_scheme_request_get_path(request))
-                     : Result<ServedAsset>(fail("not the application's origin")));
+        request,
+        is_app_url(uri) ? page->context_.assets->serve(webkit_uri_scheme_request_get_path(request))
+                        : Result<ServedAsset>(fail("not the application's origin")),
+        page->context_.content_security_policy);
   });
 }
 

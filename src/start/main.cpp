@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "settings.hpp"
+#include "start/automation_switch.hpp"
 #include "start/crash_reporter.hpp"
 #include "start/drawing_mode.hpp"
 #include "start/keep_awake.hpp"
@@ -17,7 +18,10 @@
 // callback ends the process with exit code 101, after its message on standard error and a crash
 // report (sent within 2 s).
 int main(int argc, char** argv) {
-  kelu::choose_drawing_mode();  // first: it sets the environment, before any thread exists
+  // First, before any other thread starts: both may change the environment.
+  kelu::choose_drawing_mode();
+  auto options = kelu::parse_launch_options(std::vector<std::string>(argv, argv + argc));
+  options.automation = kelu::start_automation(options.automation);
   const auto settings_file = kelu::settings_file_path();
   const auto settings = kelu::load_settings(settings_file);
   kelu::CrashReporter reporter(
@@ -25,7 +29,6 @@ int main(int argc, char** argv) {
       kelu::format_release_name("kelu-ai", kelu::app_version));
   kelu::request_keep_awake();
 
-  auto options = kelu::parse_launch_options(std::vector<std::string>(argv, argv + argc));
   options.report_crash = [&reporter](std::string message) { reporter.capture(std::move(message)); };
   const auto ended =
       settings ? kelu::run(*settings, options) : kelu::Result<int>(kelu::fail(settings.error()));

@@ -133,7 +133,7 @@ Result<int> run(const Settings& settings, const LaunchOptions& options) {
   builder.manage(std::move(state)).commands(application_commands(settings));
 
   auto context = build_context_on_large_stack(
-      [&settings] { return create_app_context(settings.update, application_assets()); });
+      [&settings] { return create_app_context(settings, application_assets()); });
   if (!context) return std::move(context).take_error();
 
   auto app = std::move(builder).build(std::move(*context), options);

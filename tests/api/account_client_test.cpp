@@ -245,6 +245,30 @@ TEST_F(AccountClientTest, BrokenTransportsFailWithTheStageAndTheUrl) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, 6s);
 }
 
+TEST_F(AccountClientTest, AnAnswerEndsAtItsBoundWhileItArrives) {
+  const std::string endless(64 * 1024, ' ');
+  const struct {
+    HttpReply reply;
+    std::size_t at_most_written;
+  } cases[] = {
+      // Without a length, and without end.
+      {{"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n{\"status\":200", false, endless},
+       (std::size_t{1} << 20) + (std::size_t{16} << 20)},
+      // A length above the bound, checked before the body is read.
+      {{"HTTP/1.1 200 OK\r\nContent-Length: 1048577\r\n\r\n{\"status\":200", false, endless},
+       std::size_t{16} << 20},
+  };
+  for (const auto& c : cases) {
+    LoopbackHttpServer server([&](const std::string&) { return c.reply; });
+    EXPECT_EQ(login_text(login(server.origin(), "{}")),
+              "error: Failed to read response: error decoding response body for url (" +
+                  server.origin() +
+                  "/v2/api/account/login): the body is larger than 1048576 bytes");
+    // What the server could write beyond the bound is what the sockets' buffers held.
+    EXPECT_LT(server.bytes_written(), c.at_most_written);
+  }
+}
+
 TEST_F(AccountClientTest, TlsTrustsOnlyWhatItIsGiven) {
   testing::TestCertificate certificate;
   LoopbackHttpServer server(

@@ -161,24 +161,37 @@ describe("a running program", () => {
     });
   });
 
-  test("refuses calls from an iframe", async () => {
+  test("runs only its own code: an injected inline script and a frame are refused", async () => {
     const answer = await session.executeAsync(`
       const done = arguments[arguments.length - 1];
+      const violations = [];
+      document.addEventListener("securitypolicyviolation", (event) =>
+        violations.push(event.effectiveDirective));
+      const messages = [];
+      window.addEventListener("message", (event) => messages.push(event.data));
+      window.__injected = false;
+      const script = document.createElement("script");
+      script.textContent = "window.__injected = true";
+      document.head.appendChild(script);
+      // A frame of its own origin would get no bridge; no frame loads at all.
       const frame = document.createElement("iframe");
-      window.addEventListener("message", (event) => {
-        if (event.source === frame.contentWindow) done(event.data);
-      });
       frame.src = "data:text/html," + encodeURIComponent(\`<script>
         const channel = window.webkit.messageHandlers.kelu_ipc;
         channel.postMessage(JSON.stringify({ cmd: "plugin:window|hide", args: {} })).then(
-          (reply) => parent.postMessage({ bridge: typeof window.__KELU_IPC__, reply }, "*"),
-          (error) => parent.postMessage({ bridge: typeof window.__KELU_IPC__, error: String(error) }, "*"));
+          (reply) => parent.postMessage({ reply }, "*"),
+          (error) => parent.postMessage({ error: String(error) }, "*"));
       <\\/script>\`);
-      document.body.appendChild(frame);`);
-    assert.deepEqual(answer, {
-      bridge: "undefined",
-      reply: JSON.stringify({ error: refused }),
-    });
+      document.body.appendChild(frame);
+      fetch("/index.html").then((response) => {
+        const policy = response.headers.get("content-security-policy");
+        setTimeout(() => done({ injected: window.__injected, violations, messages, policy }), 500);
+      });`);
+    assert.equal(answer.injected, false);
+    assert.deepEqual(answer.messages, []);
+    assert.ok(answer.violations.some((d) => d.startsWith("script-src")), answer.violations.join());
+    assert.ok(answer.violations.some((d) => d === "frame-src" || d === "child-src"), answer.violations.join());
+    assert.match(answer.policy, /(^|; )script-src 'self'(;|$)/);
+    assert.match(answer.policy, /(^|; )object-src 'none'(;|$)/);
     assert.deepEqual(await session.invoke("plugin:window|is_visible"), {
       ok: true,
     });

@@ -1,12 +1,13 @@
 // Self-update of the real program from the stand-in network's update host: a release signed at
 // test time with minisign is checked, downloaded with progress and installed over a copy of the
-// program; a tampered package is refused and leaves the program as it was.
+// program; a tampered package, and a package signed as an older release, are refused and leave
+// the program as it was.
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
+import { basename, join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { binary, programEnv, programPids, scratchDir, startDriver, startSession, startXvfb, waitFor } from "../../tools/driver/harness.mjs";
@@ -26,8 +27,10 @@ function makeKeys(dir) {
   execFileSync("minisign", ["-G", "-W", "-p", pub, "-s", sec], { stdio: "ignore" });
   return {
     publicKey: Buffer.from(readFileSync(pub)).toString("base64"),
-    sign: (file) => {
-      execFileSync("minisign", ["-S", "-s", sec, "-m", file, "-x", `${file}.minisig`, "-t", "kelu test"], {
+    // The trusted comment names the release the package is: its version and platform.
+    sign: (file, version = "0.3.0") => {
+      const comment = `timestamp:0\tfile:${basename(file)}\tversion:${version}\tplatform:linux-x86_64`;
+      execFileSync("minisign", ["-S", "-s", sec, "-m", file, "-x", `${file}.minisig`, "-t", comment], {
         stdio: "ignore",
       });
       return readFileSync(`${file}.minisig`).toString("base64");
@@ -108,6 +111,23 @@ describe("self-update", () => {
       assert.equal(sha256(copy.program), before);
       // Still the running program: it answers.
       assert.deepEqual(await session.invoke("plugin:app|version"), { ok: appVersion });
+    } finally {
+      await session.end();
+    }
+  });
+  test("an older signed release offered as a newer one is refused and the program is untouched", async () => {
+    const packageFile = makePackage(join(home.dir, "rolled-back"));
+    await offer(readFileSync(packageFile), keys.sign(packageFile, "0.1.0"));
+    const copy = programCopy(join(home.dir, "rolled-back"));
+    const before = sha256(copy.program);
+    const session = await startSession(driver, { binary: copy.launcher });
+    try {
+      const checked = await session.invoke("plugin:updater|check");
+      assert.equal(checked.ok.version, "0.3.0");
+      assert.deepEqual(await session.invoke("plugin:updater|download_and_install", { rid: checked.ok.rid }), {
+        error: "Failed to verify the update: the update package is signed for version 0.1.0, not 0.3.0",
+      });
+      assert.equal(sha256(copy.program), before);
     } finally {
       await session.end();
     }

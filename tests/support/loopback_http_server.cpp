@@ -39,13 +39,17 @@ class LoopbackHttpServer::Connection {
     return ::recv(fd_, buffer, size, 0);
   }
 
-  void write(std::string_view bytes) {
-    while (!bytes.empty()) {
-      const long n = ssl_ ? SSL_write(ssl_, bytes.data(), static_cast<int>(bytes.size()))
-                          : ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-      if (n <= 0) return;
-      bytes.remove_prefix(static_cast<std::size_t>(n));
+  // How many of the bytes were written before the connection failed.
+  std::size_t write(std::string_view bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+      const std::string_view rest = bytes.substr(written);
+      const long n = ssl_ ? SSL_write(ssl_, rest.data(), static_cast<int>(rest.size()))
+                          : ::send(fd_, rest.data(), rest.size(), MSG_NOSIGNAL);
+      if (n <= 0) break;
+      written += static_cast<std::size_t>(n);
     }
+    return written;
   }
 
  private:
@@ -132,6 +136,11 @@ std::vector<std::string> LoopbackHttpServer::requests() const {
   return requests_;
 }
 
+std::size_t LoopbackHttpServer::bytes_written() const {
+  std::lock_guard lock(mutex_);
+  return bytes_written_;
+}
+
 int LoopbackHttpServer::connections() const {
   std::lock_guard lock(mutex_);
   return connections_;
@@ -158,6 +167,13 @@ void LoopbackHttpServer::accept_loop() {
   }
 }
 
+bool LoopbackHttpServer::write(Connection& connection, std::string_view bytes) {
+  const std::size_t written = connection.write(bytes);
+  std::lock_guard lock(mutex_);
+  bytes_written_ += written;
+  return written == bytes.size() && !stopping_;
+}
+
 void LoopbackHttpServer::serve(int fd) {
   {
     Connection connection(fd, tls_ ? tls_->context : nullptr);
@@ -180,7 +196,8 @@ void LoopbackHttpServer::serve(int fd) {
       }
       changed_.notify_all();
       const HttpReply reply = handler_(request);
-      connection.write(reply.bytes);
+      bool open = write(connection, reply.bytes);
+      while (open && !reply.endless.empty()) open = write(connection, reply.endless);
       if (reply.stay_silent) {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return stopping_; });

@@ -17,6 +17,9 @@ namespace kelu::testing {
 struct HttpReply {
   std::string bytes;         // written exactly as they are
   bool stay_silent = false;  // afterwards keep the connection open, silent, until the server stops
+  // When not empty: afterwards written again and again, until the client closes the connection
+  // or the server stops (an answer without end).
+  std::string endless{};
 };
 
 // An HTTP server on 127.0.0.1 (a free port), over TLS when given a certificate. Each
@@ -39,6 +42,8 @@ class LoopbackHttpServer {
   std::vector<std::string> requests() const;
   // How many connections were accepted.
   int connections() const;
+  // How many bytes of the replies were written so far.
+  std::size_t bytes_written() const;
   // Waits up to `seconds` until `count` requests have been received.
   bool wait_for_requests(std::size_t count, int seconds) const;
 
@@ -48,6 +53,8 @@ class LoopbackHttpServer {
 
   void accept_loop();
   void serve(int fd);
+  // Writes `bytes`, counted; false once the connection failed or the server stops.
+  bool write(Connection& connection, std::string_view bytes);
 
   Handler handler_;
   std::unique_ptr<Tls> tls_;
@@ -57,6 +64,7 @@ class LoopbackHttpServer {
   mutable std::condition_variable changed_;
   bool stopping_ = false;
   int connections_ = 0;
+  std::size_t bytes_written_ = 0;
   std::vector<int> open_fds_;
   std::vector<std::string> requests_;
   std::vector<std::thread> threads_;

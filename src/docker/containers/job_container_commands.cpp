@@ -5,11 +5,19 @@
 #include "docker/containers/job_container_removal.hpp"
 #include "docker/containers/job_container_run.hpp"
 #include "docker/docker_manager.hpp"
+#include "docker/engine/docker_names.hpp"
 
 namespace kelu::docker {
 namespace {
 
 namespace asio = boost::asio;
+
+// The page reaches only the app's own job containers: a name outside the job namespace is
+// refused before any request, with the operation's failure text (`failure`) in front.
+Result<void> job_container_only(const std::string& name, std::string_view failure) {
+  if (name.starts_with("zorvane-")) return {};
+  return fail(std::string(failure) + std::string(kNotJobContainerText));
+}
 
 asio::awaitable<Result<AnswerValue>> run_container_command(CommandInputs& in) {
   auto manager = in.managed<DockerManager>("dockerManager");
@@ -22,6 +30,8 @@ asio::awaitable<Result<AnswerValue>> run_container_command(CommandInputs& in) {
   if (!env) co_return std::move(env).take_error();
   auto disable_gpu = in.optional_bool("disableGpu");
   if (!disable_gpu) co_return std::move(disable_gpu).take_error();
+  auto job = job_container_only(*name, "Failed to create container: ");
+  if (!job) co_return std::move(job).take_error();
 
   ContainerRun run{std::move(*image), std::move(*name), std::move(*env),
                    disable_gpu->value_or(false)};
@@ -37,6 +47,8 @@ asio::awaitable<Result<AnswerValue>> download_from_container_command(CommandInpu
   if (!container) co_return std::move(container).take_error();
   auto path = in.required_text("path");
   if (!path) co_return std::move(path).take_error();
+  auto job = job_container_only(*container, "Docker error: ");
+  if (!job) co_return std::move(job).take_error();
 
   auto bytes = co_await download_from_container(**manager, std::move(*container), std::move(*path));
   if (!bytes) co_return std::move(bytes).take_error();
@@ -48,6 +60,8 @@ asio::awaitable<Result<AnswerValue>> remove_container_command(CommandInputs& in)
   if (!manager) co_return std::move(manager).take_error();
   auto container = in.required_text("container");
   if (!container) co_return std::move(container).take_error();
+  auto job = job_container_only(*container, "Failed to remove container " + *container + ": ");
+  if (!job) co_return std::move(job).take_error();
 
   auto removed = co_await remove_container(**manager, std::move(*container), in.app_handle());
   if (!removed) co_return std::move(removed).take_error();

@@ -11,6 +11,10 @@ namespace kelu::docker {
 // The cause given when a reference or name fails the checks below.
 inline constexpr std::string_view kInvalidReferenceText = "invalid reference format";
 inline constexpr std::string_view kInvalidContainerNameText = "invalid container name";
+// The cause given when the page names a container outside the app's job namespace.
+inline constexpr std::string_view kNotJobContainerText =
+    "not a job container (only containers whose names begin with \"zorvane-\" may be run, "
+    "read or removed)";
 
 // Whether `reference` is an image reference by Docker's grammar: name [":" tag] ["@" digest],
 // the name an optional registry host (with an optional port) and lower-case path components,

@@ -101,8 +101,8 @@ Result<MinisignPublicKey> parse_minisign_public_key(std::string_view text) {
   return key;
 }
 
-Result<void> verify_minisign(const MinisignPublicKey& key, std::string_view signature,
-                             std::span<const std::uint8_t> message) {
+Result<std::string> verify_minisign(const MinisignPublicKey& key, std::string_view signature,
+                                    std::span<const std::uint8_t> message) {
   const auto text = file_text(signature);
   if (!text) return fail("the update signature is not a minisign signature");
   const auto lines = lines_of(*text);
@@ -136,13 +136,14 @@ Result<void> verify_minisign(const MinisignPublicKey& key, std::string_view sign
   }
 
   // The trusted comment is signed together with the signature.
-  const auto comment = bytes_of(lines[2].substr(trusted_prefix.size()));
+  const std::string_view comment_text = lines[2].substr(trusted_prefix.size());
+  const auto comment = bytes_of(comment_text);
   std::vector<std::uint8_t> global_data(signature_bytes.begin(), signature_bytes.end());
   global_data.insert(global_data.end(), comment.begin(), comment.end());
   if (!ed25519_verify(key.key, *global, global_data)) {
     return fail("the trusted comment of the update signature does not verify");
   }
-  return {};
+  return std::string(comment_text);
 }
 
 }  // namespace kelu

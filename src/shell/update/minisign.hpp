@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "result.hpp"
@@ -27,8 +28,9 @@ Result<MinisignPublicKey> parse_minisign_public_key(std::string_view text);
 // that text in base64. Both forms of minisign signatures are accepted: "ED" (the message
 // prehashed with BLAKE2b-512) and the legacy "Ed" (the message itself). The signature must name
 // the key's id, verify with the key, and its trusted comment must carry a global signature that
-// verifies too. Pure function; any thread.
-Result<void> verify_minisign(const MinisignPublicKey& key, std::string_view signature,
-                             std::span<const std::uint8_t> message);
+// verifies too. Answers the trusted comment's text, which the signature vouches for. Pure
+// function; any thread.
+Result<std::string> verify_minisign(const MinisignPublicKey& key, std::string_view signature,
+                                    std::span<const std::uint8_t> message);
 
 }  // namespace kelu

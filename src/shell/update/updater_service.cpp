@@ -9,6 +9,7 @@
 #include "http/http_transfer.hpp"
 #include "settings.hpp"
 #include "shell/plugin_arguments.hpp"
+#include "shell/update/signed_release.hpp"
 #include "shell/update/update_manifest.hpp"
 #include "shell/update/update_package.hpp"
 
@@ -88,9 +89,13 @@ void UpdaterService::check(Responder responder) {
   request.headers = {{"Accept", "application/json"}};
   request.total_timeout = std::chrono::seconds(30);
   request.ca_file = options_.ca_file;
+  request.body_limit = manifest_limit;
   const HttpOutcome outcome = perform_http_request(request, stopping_);
-  if (std::holds_alternative<HttpFailure>(outcome)) {
-    return responder.reject("Failed to check for updates: " + http_failure_text(outcome));
+  if (const auto* failure = std::get_if<HttpFailure>(&outcome)) {
+    if (failure->stage == HttpFailure::Stage::too_large) {
+      return responder.reject("Failed to check for updates: the update manifest is too large");
+    }
+    return responder.reject("Failed to check for updates: " + failure->description);
   }
   const auto& response = std::get<HttpResponse>(outcome);
   if (response.status == 204) {
@@ -100,9 +105,6 @@ void UpdaterService::check(Responder responder) {
   if (response.status < 200 || response.status > 299) {
     return responder.reject("Failed to check for updates: the update host answered status " +
                             std::to_string(response.status));
-  }
-  if (response.body.size() > manifest_limit) {
-    return responder.reject("Failed to check for updates: the update manifest is too large");
   }
   auto release = read_update_manifest(response.body, options_.platform, current_version_);
   if (!release) return responder.reject("Failed to check for updates: " + release.error());
@@ -200,9 +202,12 @@ Result<void> UpdaterService::fetch_package(Offer& offer, std::int64_t rid) {
   emit(rid, "Finished", json::object());
 
   // Nothing of a package is kept, let alone run, before its signature holds.
-  if (auto verified = verify_minisign(*key_, offer.release.signature, package); !verified) {
-    return fail("Failed to verify the update: " + verified.error());
-  }
+  // The signature vouches for the release too: an old package under a newer offer, or one
+  // made for another platform, never installs.
+  auto verified = verify_minisign(*key_, offer.release.signature, package);
+  if (!verified) return fail("Failed to verify the update: " + verified.error());
+  const auto release = check_signed_release(*verified, offer.release.version, options_.platform);
+  if (!release) return fail("Failed to verify the update: " + release.error());
   const std::lock_guard lock(offer.mutex);
   offer.verified_package = std::move(package);
   return {};

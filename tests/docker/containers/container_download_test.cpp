@@ -65,7 +65,7 @@ TEST_F(ContainerDownloadTest, FailuresAnswerTheirTexts) {
 
   StandInEngine untouched;
   use_engine(untouched.address());
-  EXPECT_EQ(download({{"container", "../../images/x"}, {"path", "/x"}}),
+  EXPECT_EQ(download({{"container", "zorvane-1/../../images/x"}, {"path", "/x"}}),
             "error: Docker error: invalid container name");
   EXPECT_TRUE(untouched.requests().empty());
   EXPECT_TRUE(scripts().empty());

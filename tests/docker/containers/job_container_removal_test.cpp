@@ -51,11 +51,11 @@ TEST_F(JobContainerRemovalTest, ARemovalFailureIsLoggedAndAnswered) {
   StandInEngine untouched;
   use_engine(untouched.address());
   app = std::make_shared<::kelu::testing::TestApp>();
-  EXPECT_EQ(call("docker_remove_container", {{"container", "../images/x"}}),
-            "error: Failed to remove container ../images/x: invalid container name");
+  EXPECT_EQ(call("docker_remove_container", {{"container", "zorvane-1/../images/x"}}),
+            "error: Failed to remove container zorvane-1/../images/x: invalid container name");
   EXPECT_TRUE(untouched.requests().empty());
   EXPECT_EQ(testing::page_log_lines(scripts()),
-            Lines{"Failed to remove container ../images/x: invalid container name"});
+            Lines{"Failed to remove container zorvane-1/../images/x: invalid container name"});
 }
 
 TEST_F(JobContainerRemovalTest, TheCleanUpRemovesOnlyLeftoverJobContainersAndGoesOnAfterFailures) {

@@ -311,6 +311,28 @@ TEST_F(JobContainersEngineTest, TheCleanUpRemovesLeftoverJobContainersOnly) {
   }));
 }
 
+TEST_F(JobContainersEngineTest, AUserContainerIsNeitherRunReadNorRemoved) {
+  const std::string user = container_name("myzorvane-");
+  create_user_container(user);
+  const std::size_t sent = proxy->requests().size();
+  const std::string refused =
+      "not a job container (only containers whose names begin with \"zorvane-\" may be run, "
+      "read or removed)";
+
+  for (const std::string& name :
+       std::vector<std::string>{user, "/" + user, "Zorvane-" + user, "/zorvane-1", "mine"}) {
+    EXPECT_EQ(call("docker_remove_container", {{"container", name}}),
+              "error: Failed to remove container " + name + ": " + refused);
+    EXPECT_EQ(call("docker_download_from_container", {{"container", name}, {"path", "/job.sh"}}),
+              "error: Docker error: " + refused);
+    EXPECT_EQ(call("docker_run_container", {{"image", kImage}, {"name", name}}),
+              "error: Failed to create container: " + refused);
+  }
+  EXPECT_EQ(proxy->requests().size(), sent);  // refused before any request
+  EXPECT_EQ(running(user), true);
+  EXPECT_TRUE(log().empty());
+}
+
 TEST_F(JobContainersEngineTest, TheCleanUpLeavesTheContainerOfARunningJobAlone) {
   monitor_limits = MonitorLimits{200ms, 4s, 30s};
   use_engine(proxy->address());

@@ -89,7 +89,9 @@ TEST_F(MinisignTest, GoodSignaturesOfBothFormsVerify) {
   for (const bool legacy : {false, true}) {
     const std::string signature = keys->sign(package, legacy);
     EXPECT_EQ(signature.substr(signature.find('\n') + 1, 2), legacy ? "RW" : "RU");
-    EXPECT_TRUE(verify_minisign(key, signature, bytes(package))) << legacy;
+    const auto verified = verify_minisign(key, signature, bytes(package));
+    ASSERT_TRUE(verified) << legacy;
+    EXPECT_EQ(*verified, "timestamp:0\tfile:package");  // the comment that it vouches for
     const auto wrapped = verify_minisign(key, base64(signature), bytes(package));
     EXPECT_TRUE(wrapped) << (wrapped ? "" : wrapped.error());
   }

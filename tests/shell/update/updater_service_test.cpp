@@ -22,6 +22,12 @@ std::string as_text(const std::vector<std::uint8_t>& bytes) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// The trusted comment that signs a package as `version` for `platform`.
+std::string release_comment(const std::string& version,
+                            const std::string& platform = "linux-x86_64") {
+  return "timestamp:0\tfile:package\tversion:" + version + "\tplatform:" + platform;
+}
+
 // The update host on loopback: the manifest at /version.json and the package at /package.
 class UpdaterServiceTest : public ::testing::Test {
  protected:
@@ -37,11 +43,15 @@ class UpdaterServiceTest : public ::testing::Test {
     for (auto& c : new_program_) c = static_cast<char>(random());
     package_ = as_text(testing::tar_package({{"KELU_AI", new_program_}}));
     served_package_ = package_;
-    signature_ = keys_.sign(package_);
+    signature_ = keys_.sign(package_, false, release_comment("0.3.0"));
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   testing::HttpReply serve(const std::string& request) {
+    if (request.starts_with("GET /version.json ") && endless_manifest_) {
+      return {"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n{\"notes\":\"", false,
+              std::string(64 * 1024, 'x')};
+    }
     if (request.starts_with("GET /version.json ")) {
       const json manifest = {
           {"version", version_},
@@ -88,6 +98,7 @@ class UpdaterServiceTest : public ::testing::Test {
   std::string new_program_, package_, served_package_, signature_;
   std::string version_ = "0.3.0";
   bool package_missing_ = false;
+  bool endless_manifest_ = false;
   testing::LoopbackHttpServer server_{[this](const std::string& r) { return serve(r); }};
   std::shared_ptr<ResourceTable> resources_ = std::make_shared<ResourceTable>();
   std::unique_ptr<testing::FakePluginHost> host_;
@@ -179,6 +190,38 @@ TEST_F(UpdaterServiceTest, APackageThatDoesNotVerifyChangesNothing) {
   EXPECT_EQ(testing::read_file_text(program_), "the running program");
 }
 
+TEST_F(UpdaterServiceTest, APackageSignedForAnotherReleaseChangesNothing) {
+  const std::string old_package = as_text(testing::tar_package({{"KELU_AI", "the old program"}}));
+  const struct {
+    std::string package;
+    std::string comment;
+    std::string error;
+  } cases[] = {
+      // An older signed package under a newer offer.
+      {old_package, release_comment("0.1.0"),
+       "the update package is signed for version 0.1.0, not 0.3.0"},
+      {package_, release_comment("0.3.0", "linux-aarch64"),
+       "the update package is signed for platform linux-aarch64, not linux-x86_64"},
+      {old_package, "timestamp:0\tfile:package", "the update signature names no version"},
+      {package_, "version:0.3.0", "the update signature names no platform"},
+      {package_, "version:0.3.0\tplatform:linux-x86_64\tversion:0.1.0",
+       "the update signature names its version more than once"},
+      // Fields are separated by tabs only.
+      {package_, "version:0.3.0 platform:linux-x86_64",
+       "the update package is signed for version 0.3.0 platform:linux-x86_64, not 0.3.0"},
+  };
+  start_service(keys_.public_key_file());
+  for (const auto& c : cases) {
+    served_package_ = c.package;
+    signature_ = keys_.sign(c.package, false, c.comment);
+    const auto rid = offer()["rid"];
+    EXPECT_EQ(call("download_and_install", {{"rid", rid}}),
+              "error: Failed to verify the update: " + c.error);
+    EXPECT_EQ(call("install", {{"rid", rid}}), "error: the update has not been downloaded");
+    EXPECT_EQ(testing::read_file_text(program_), "the running program");
+  }
+}
+
 TEST_F(UpdaterServiceTest, NoOfferForTheRunningOrAnOlderVersion) {
   start_service(keys_.public_key_file());
   for (const char* version : {"0.2.1", "0.2.0", "v0.1.9"}) {
@@ -207,6 +250,14 @@ TEST_F(UpdaterServiceTest, CheckAndDownloadFailuresAreAnswered) {
             "error: Failed to download the update: the update public key is not a minisign "
             "public key");
   EXPECT_EQ(testing::read_file_text(program_), "the running program");
+}
+
+TEST_F(UpdaterServiceTest, AnEndlessManifestEndsAtItsBound) {
+  start_service(keys_.public_key_file());
+  endless_manifest_ = true;
+  EXPECT_EQ(call("check"), "error: Failed to check for updates: the update manifest is too large");
+  // What the host could write beyond the bound is what the sockets' buffers held.
+  EXPECT_LT(server_.bytes_written(), std::size_t{17} << 20);
 }
 
 }  // namespace

@@ -153,6 +153,7 @@ TEST_F(UpdaterServiceTest, KeepsOneOfferPerManifestAndDropsOnesNoLongerAnswered)
   EXPECT_EQ(offer()["rid"], first);  // the same manifest again: the same offer
 
   version_ = "0.4.0";
+  signature_ = keys_.sign(package_, false, release_comment("0.4.0"));
   const auto second = offer()["rid"].get<std::int64_t>();
   EXPECT_NE(second, first);
   EXPECT_EQ(call("download", {{"rid", first}}),

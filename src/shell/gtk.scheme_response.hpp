@@ -4,13 +4,21 @@
 
 #include <webkit2/webkit2.h>
 
+#include <memory>
+
 #include "assets.hpp"
 #include "result.hpp"
+#include "stream_offers.hpp"
 
 namespace kelu {
 
 // Answers a request of the application's scheme: status 200 with the asset's bytes and content
 // type, or a not-found error with the failure's text. Main thread only.
 void finish_scheme_request(WebKitURISchemeRequest* request, Result<ServedAsset> served);
+
+// Answers a request of the application's scheme with a claimed stream: status 200, its length
+// and its bytes as they arrive (read on GLib's worker threads). A failure of the stream fails
+// the read; the stream is closed when WebKit lets go of it. Main thread only.
+void finish_scheme_request(WebKitURISchemeRequest* request, std::shared_ptr<OfferedStream> stream);
 
 }  // namespace kelu

@@ -1,15 +1,35 @@
 // The job container page commands: their inputs, the container call and the answer.
 #include "docker/containers/job_container_commands.hpp"
 
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
 #include "docker/containers/container_download.hpp"
 #include "docker/containers/job_container_removal.hpp"
 #include "docker/containers/job_container_run.hpp"
 #include "docker/docker_manager.hpp"
+#include "stream_offers.hpp"
 
 namespace kelu::docker {
 namespace {
 
 namespace asio = boost::asio;
+
+// How long a downloaded file waits for the page to read it.
+constexpr auto kClaimWait = std::chrono::seconds(60);
+
+// Closes the download at `address` when the page has not claimed it in time.
+asio::awaitable<void> withdraw_unclaimed(std::shared_ptr<StreamOffers> offers,
+                                         std::string address) {
+  asio::steady_timer timer(co_await asio::this_coro::executor, kClaimWait);
+  boost::system::error_code ignored;
+  co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
+  offers->withdraw(address);
+}
 
 asio::awaitable<Result<AnswerValue>> run_container_command(CommandInputs& in) {
   auto manager = in.managed<DockerManager>("dockerManager");
@@ -38,9 +58,15 @@ asio::awaitable<Result<AnswerValue>> download_from_container_command(CommandInpu
   auto path = in.required_text("path");
   if (!path) co_return std::move(path).take_error();
 
-  auto bytes = co_await download_from_container(**manager, std::move(*container), std::move(*path));
-  if (!bytes) co_return std::move(bytes).take_error();
-  co_return AnswerValue::binary(std::move(*bytes));
+  auto offers = in.managed<StreamOffers>("streamOffers");
+  if (!offers) co_return std::move(offers).take_error();
+
+  auto file = co_await download_from_container(**manager, std::move(*container), std::move(*path));
+  if (!file) co_return std::move(file).take_error();
+  std::string address = (*offers)->offer({file->bytes, file->size});
+  asio::co_spawn(co_await asio::this_coro::executor, withdraw_unclaimed(*offers, address),
+                 asio::detached);
+  co_return AnswerValue{{"url", std::move(address)}, {"size", file->size}};
 }
 
 asio::awaitable<Result<AnswerValue>> remove_container_command(CommandInputs& in) {

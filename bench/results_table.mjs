@@ -1,5 +1,5 @@
 // Reads the printed output of the benchmarks (bench/run, system_info_bench, dashboard_idle.mjs,
-// page_download.mjs)
+// page_download.mjs, job_log.mjs)
 // from standard input and prints one Markdown table of their figures, each beside what it is
 // compared with and the ratio where there is one.
 
@@ -16,7 +16,7 @@ const pingLine = /^\s+median ([\d.]+ ms), p90 ([\d.]+ ms) \(goal: (.+)\)$/;
 const systemInfoLine = /^(system_overview|gpu_list_of_this_machine)\/repeats:\d+_median\s+([\d.]+ \w+)/;
 const dashboardLine = /^idle CPU with the dashboard open, % of one core: median ([\d.]+)$/;
 const gibLine = /^a file of 1 GiB (reaches|does NOT reach) the page(?: in ([\d.]+ s))?(.*)$/;
-
+const goalLine = /^\s+(.+?)\s{2,}([\d.]+ \w+)\s+\(goal (.+)\)$/;
 
 for (const line of readFileSync(0, "utf8").split("\n")) {
   let match;
@@ -29,6 +29,8 @@ for (const line of readFileSync(0, "utf8").split("\n")) {
     rows.push(["idle CPU with the dashboard open, % of one core", match[1], "", "", ""]);
   } else if ((match = gibLine.exec(line))) {
     rows.push(["a file of 1 GiB downloaded into the page", match[2] ?? `fails${match[3]}`, "", "", "reaches the page"]);
+  } else if ((match = goalLine.exec(line))) {
+    rows.push([`${heading}: ${match[1]}`, match[2], "", "", match[3]]);
   } else if ((match = pingLine.exec(line))) {
     rows.push([heading, `median ${match[1]}, p90 ${match[2]}`, "", "", match[3]]);
   } else if ((match = ratioLine.exec(line))) {

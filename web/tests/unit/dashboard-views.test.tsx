@@ -42,6 +42,7 @@ beforeEach(() => {
 afterEach(() => {
   unmountViews();
   vi.useRealTimers();
+  Reflect.deleteProperty(document, "visibilityState");
 });
 
 describe("the queue row", () => {
@@ -194,6 +195,12 @@ describe("CountUp", () => {
   });
 });
 
+/** Makes the page visible or hidden, as the window showing or hiding it does. */
+function setPageVisibility(state: DocumentVisibilityState) {
+  Object.defineProperty(document, "visibilityState", { value: state, configurable: true });
+  document.dispatchEvent(new Event("visibilitychange"));
+}
+
 describe("JobLogs", () => {
   it("lists the newest entry first (drawn lowest) and colours each by its level", async () => {
     useJobStore.setState({
@@ -251,5 +258,19 @@ describe("TrainRadar", () => {
     expect(counts).toEqual([1, 2, 3, 4, 5, 4, 5]);
     view.unmount();
     expect(vi.getTimerCount()).toBe(0);
+  });
+
+  it("adds no blip and runs no timer while the page is out of sight", async () => {
+    vi.useFakeTimers();
+    const view = await renderView(<TrainRadar />);
+    const blips = () => view.container.querySelectorAll(".train-radar__blip").length;
+    await act(async () => vi.advanceTimersByTime(2000));
+    await act(async () => setPageVisibility("hidden"));
+    expect(vi.getTimerCount()).toBe(0);
+    await act(async () => vi.advanceTimersByTime(10_000));
+    expect(blips()).toBe(1);
+    await act(async () => setPageVisibility("visible"));
+    await act(async () => vi.advanceTimersByTime(2000));
+    expect(blips()).toBe(2);
   });
 });

@@ -63,9 +63,11 @@ class DockerManager {
                                                   const std::optional<std::string>& prev_image,
                                                   std::shared_ptr<AppHandle> app) const;
 
-  // Stops and removes the job containers made from `image`, then removes `image` with force.
-  // Fails with "Failed to list containers: {e}", "Failed to stop container {name}: {e}",
-  // "Failed to remove container {name}: {e}" or "Failed to remove image {image}: {e}".
+  // Stops and removes the job containers made from `image`, except those that a run of this
+  // process is monitoring, then removes `image` with force (the engine then only untags an
+  // image that a running container uses). Fails with "Failed to list containers: {e}",
+  // "Failed to stop container {name}: {e}", "Failed to remove container {name}: {e}" or
+  // "Failed to remove image {image}: {e}".
   boost::asio::awaitable<Result<void>> remove_image_with_containers(const std::string& image) const;
 
   // Removes `image` (a reference or id) after stopping and removing the job containers made

@@ -46,6 +46,10 @@ class PluginHost {
   // confirmed, and the page's script waits for it.
   virtual void set_page_dialogs(
       std::function<void(const PageDialog& dialog, std::function<void(bool)> done)> show) = 0;
+  // Who tells whether a tray icon of the application shows in a notification area, and what
+  // it tells now (false while nobody tells).
+  virtual void set_tray_presence(std::function<bool()> shows_icon) = 0;
+  virtual bool tray_shows_icon() const = 0;
 };
 
 // A plug-in service that joins the application when it is built: start() runs once, in
@@ -64,6 +68,9 @@ struct LaunchOptions {
   bool automation = false;
   // The launch's arguments, the executable first.
   std::vector<std::string> arguments;
+  // Sends a crash report of a failure the program lives through (its page's web process
+  // ended), from the main thread; none when unset.
+  std::function<void(std::string)> report_crash;
 };
 
 // The built application: its event loop and window.

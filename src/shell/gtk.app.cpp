@@ -6,6 +6,8 @@
 
 #include <gtk/gtk.h>
 
+#include <iostream>
+
 #include "shell/app_builder.hpp"
 #include "shell/app_service.hpp"
 #include "shell/bridge_script.hpp"
@@ -38,11 +40,14 @@ class GtkApp : public App,
         plugins_(std::move(plugins)),
         dispatcher_(std::move(commands), state, runtime_),
         entry_(invoke_key_, context_.access_list, plugins_, dispatcher_),
-        page_(*this, context_, loop_, options.automation, state->get<StreamOffers>()) {
+        page_(*this, context_, loop_, options.automation, state->get<StreamOffers>()),
+        report_crash_(options.report_crash) {
     events_ = std::make_shared<EventService>();
-    plugins_.add("window", std::make_shared<WindowService>([this](std::string_view label) {
-                   return label == "main" ? main_window_.get() : nullptr;
-                 }));
+    plugins_.add("window", std::make_shared<WindowService>(
+                               [this](std::string_view label) {
+                                 return label == "main" ? main_window_.get() : nullptr;
+                               },
+                               [this] { return tray_shows_icon(); }));
     plugins_.add("event", events_);
     plugins_.add("app", std::make_shared<AppService>(context_.identity));
   }
@@ -95,6 +100,10 @@ class GtkApp : public App,
       std::function<void(const PageDialog&, std::function<void(bool)>)> show) override {
     page_dialogs_ = std::move(show);
   }
+  void set_tray_presence(std::function<bool()> shows_icon) override {
+    tray_presence_ = std::move(shows_icon);
+  }
+  bool tray_shows_icon() const override { return tray_presence_ && tray_presence_(); }
 
   // PageViewHost
   void guarded(const std::function<void()>& body) override {
@@ -121,6 +130,22 @@ class GtkApp : public App,
     if (main_window_) main_window_->close();
   }
   void need_main_window() override { create_main_window(); }
+
+  // The dead page's listeners go with it (a close request is no longer the page's to answer);
+  // the page is loaded anew and prepares again, unless it has ended too often of late.
+  void web_process_ended(WebProcessEnd end) override {
+    events_->page_reloaded();
+    const bool reload = web_process_ends_.reload_after(WebProcessEnds::Clock::now());
+    const std::string report = web_process_end_report(end, reload);
+    std::cerr << report << '\n';
+    if (report_crash_) report_crash_(report);
+    if (reload) return page_.load(start_page());
+    if (!page_dialogs_) return;
+    page_dialogs_({web_process_give_up_question(end, context_.identity.product_name), true},
+                  [this](bool quit) {
+                    if (quit) exit(0);
+                  });
+  }
 
  private:
   template <typename F>
@@ -177,9 +202,13 @@ class GtkApp : public App,
     g_signal_connect(main_window_->widget(), "delete-event", G_CALLBACK(close_requested), this);
     g_signal_connect(main_window_->widget(), "destroy", G_CALLBACK(window_destroyed), this);
     if (settings.visible) main_window_->show();
-    page_.load(std::string(app_origin) + settings.page);
+    page_.load(start_page());
     for_each_starting(
         [this](StartingPluginService& service) { service.main_window_created(*this); });
+  }
+
+  std::string start_page() const {
+    return std::string(app_origin) + main_window_settings(context_).page;
   }
 
   // The close button: the page decides while it listens for the close request.
@@ -210,10 +239,13 @@ class GtkApp : public App,
   CommandEntry entry_;
   GtkPageView page_;
   std::shared_ptr<EventService> events_;
+  std::function<void(std::string)> report_crash_;
+  WebProcessEnds web_process_ends_;
   std::unique_ptr<GtkMainWindow> main_window_;
   bool window_created_ = false;
   std::function<void(const std::string&)> external_opener_;
   std::function<void(const PageDialog&, std::function<void(bool)>)> page_dialogs_;
+  std::function<bool()> tray_presence_;
   std::optional<std::string> failure_;
   int exit_code_ = 0;
   bool running_ = false;

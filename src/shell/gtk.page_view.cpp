@@ -67,6 +67,7 @@ WebKitWebView* GtkPageView::create(const WindowSettings& settings,
   g_signal_connect(view_, "create", G_CALLBACK(refuse_new_view), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(load_changed), this);
   g_signal_connect(view_, "close", G_CALLBACK(page_closed), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(web_process_terminated), this);
   g_signal_connect(view_, "script-dialog", G_CALLBACK(script_dialog), this);
   if (!settings.zoom_hotkeys) {
     g_signal_connect(view_, "notify::zoom-level", G_CALLBACK(keep_zoom), nullptr);
@@ -277,6 +278,16 @@ void GtkPageView::load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer s
 void GtkPageView::page_closed(WebKitWebView*, gpointer self) {
   auto* page = static_cast<GtkPageView*>(self);
   page->host_.guarded([&] { page->host_.page_closed(); });
+}
+
+void GtkPageView::web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                         gpointer self) {
+  auto* page = static_cast<GtkPageView*>(self);
+  const WebProcessEnd end =
+      reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? WebProcessEnd::out_of_memory
+      : reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API   ? WebProcessEnd::ended
+                                                         : WebProcessEnd::crashed;
+  page->host_.guarded([&] { page->host_.web_process_ended(end); });
 }
 
 void GtkPageView::automation_started(WebKitWebContext*, WebKitAutomationSession* session,

@@ -17,6 +17,7 @@
 #include "app_handle.hpp"
 #include "shell/app_builder.hpp"
 #include "shell/command_entry.hpp"
+#include "shell/web_process_ends.hpp"
 #include "stream_offers.hpp"
 
 namespace kelu {
@@ -39,6 +40,8 @@ class PageViewHost {
   virtual void page_committed() = 0;
   // The page closed its window (window.close()).
   virtual void page_closed() = 0;
+  // The page's web process ended; the page is gone until it is loaded again.
+  virtual void web_process_ended(WebProcessEnd end) = 0;
   // The window "main" must exist: an automation session drives its web view.
   virtual void need_main_window() = 0;
 };
@@ -79,6 +82,8 @@ class GtkPageView : public WebView {
   static GtkWidget* refuse_new_view(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
   static void load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static void page_closed(WebKitWebView*, gpointer self);
+  static void web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                     gpointer self);
   static void automation_started(WebKitWebContext*, WebKitAutomationSession* session,
                                  gpointer self);
   static WebKitWebView* automation_web_view(WebKitAutomationSession*, gpointer self);

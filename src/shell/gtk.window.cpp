@@ -114,6 +114,7 @@ WindowState GtkMainWindow::state() const {
 
 void GtkMainWindow::show() { gtk_widget_show(GTK_WIDGET(window_)); }
 void GtkMainWindow::hide() { gtk_widget_hide(GTK_WIDGET(window_)); }
+void GtkMainWindow::minimize() { gtk_window_iconify(window_); }
 
 // Asks for the keyboard focus without showing, restoring or un-minimising the window.
 void GtkMainWindow::focus() {
@@ -123,6 +124,12 @@ void GtkMainWindow::focus() {
     return;
   }
   gdk_window_focus(gdk, GDK_CURRENT_TIME);
+}
+
+void GtkMainWindow::present() {
+  gtk_widget_show(GTK_WIDGET(window_));
+  gtk_window_deiconify(window_);
+  gtk_window_present(window_);
 }
 
 void GtkMainWindow::close() { gtk_widget_destroy(GTK_WIDGET(window_)); }

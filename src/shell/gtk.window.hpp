@@ -32,7 +32,9 @@ class GtkMainWindow : public NativeWindow {
   WindowState state() const override;
   void show() override;
   void hide() override;
+  void minimize() override;
   void focus() override;
+  void present() override;
   void close() override;
   void toggle_maximize() override;
 

@@ -55,7 +55,11 @@ class NativeWindow {
   virtual WindowState state() const = 0;
   virtual void show() = 0;
   virtual void hide() = 0;
+  virtual void minimize() = 0;
+  // Asks for the keyboard focus only (a hidden or minimised window stays so).
   virtual void focus() = 0;
+  // Shows the window, un-minimised, and asks for the keyboard focus.
+  virtual void present() = 0;
   // Closes the window without asking the page again.
   virtual void close() = 0;
   virtual void toggle_maximize() = 0;

@@ -87,8 +87,9 @@ const std::map<std::string_view, Query>& queries() {
 
 }  // namespace
 
-WindowService::WindowService(std::function<NativeWindow*(std::string_view)> find_window)
-    : find_window_(std::move(find_window)) {}
+WindowService::WindowService(std::function<NativeWindow*(std::string_view)> find_window,
+                             std::function<bool()> tray_shows_icon)
+    : find_window_(std::move(find_window)), tray_shows_icon_(std::move(tray_shows_icon)) {}
 
 bool WindowService::handle(PluginCall& call) {
   using Action = void (NativeWindow::*)();
@@ -115,7 +116,8 @@ bool WindowService::handle(PluginCall& call) {
     return true;
   }
   if (action != actions.end()) {
-    (window->*(action->second))();
+    const bool minimize_instead = call.command == "hide" && !tray_shows_icon_();
+    (window->*(minimize_instead ? &NativeWindow::minimize : action->second))();
     call.responder.resolve(nullptr);
   } else {
     call.responder.resolve(query->second(*window, window->state(), call.arguments));

@@ -1,4 +1,5 @@
-// The program's entry: crash reports, the keep-awake request, then the application.
+// The program's entry: the choice of drawing, crash reports, the keep-awake request, then the
+// application.
 
 #include <iostream>
 #include <string>
@@ -6,6 +7,7 @@
 
 #include "settings.hpp"
 #include "start/crash_reporter.hpp"
+#include "start/drawing_mode.hpp"
 #include "start/keep_awake.hpp"
 #include "start/run.hpp"
 #include "version.hpp"
@@ -15,6 +17,7 @@
 // callback ends the process with exit code 101, after its message on standard error and a crash
 // report (sent within 2 s).
 int main(int argc, char** argv) {
+  kelu::choose_drawing_mode();  // first: it sets the environment, before any thread exists
   const auto settings_file = kelu::settings_file_path();
   const auto settings = kelu::load_settings(settings_file);
   kelu::CrashReporter reporter(
@@ -22,10 +25,10 @@ int main(int argc, char** argv) {
       kelu::format_release_name("kelu-ai", kelu::app_version));
   kelu::request_keep_awake();
 
+  auto options = kelu::parse_launch_options(std::vector<std::string>(argv, argv + argc));
+  options.report_crash = [&reporter](std::string message) { reporter.capture(std::move(message)); };
   const auto ended =
-      settings ? kelu::run(*settings,
-                           kelu::parse_launch_options(std::vector<std::string>(argv, argv + argc)))
-               : kelu::Result<int>(kelu::fail(settings.error()));
+      settings ? kelu::run(*settings, options) : kelu::Result<int>(kelu::fail(settings.error()));
   if (ended) {
     reporter.close();
     return *ended;

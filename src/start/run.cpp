@@ -110,8 +110,13 @@ Result<int> run(const Settings& settings, const LaunchOptions& options) {
   }
   builder.plugin("deep-link", deep_links);
   builder.plugin("dialog", std::make_shared<DialogService>());
-  builder.plugin("process", std::make_shared<ProcessService>(executable, options.arguments,
-                                                             [instance] { instance->release(); }));
+  builder.plugin("process",
+                 std::make_shared<ProcessService>(
+                     executable, options.arguments,
+                     InstanceSuccession{[instance](std::int64_t pid, std::function<void()> taken) {
+                                          return instance->pass_to(pid, std::move(taken));
+                                        },
+                                        [instance] { instance->keep(); }}));
   builder.plugin("os", std::make_shared<OsService>(running_os_facts()));
   builder.plugin("opener", std::make_shared<OpenerService>());
   builder.plugin("autostart", std::make_shared<AutostartService>(executable));

@@ -1,14 +1,17 @@
 // One running instance per user: later launches hand over their arguments (and a deep link) to
-// it and end; the page's built-in shortcuts and context menu are cancelled; restart leaves one
-// running instance.
+// it and end, or end non-zero when it does not answer; the page's built-in shortcuts and context
+// menu are cancelled; restart leaves one running instance, also when the new process fails.
 
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
+import { readFileSync, rmSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import {
   binary,
   programEnv,
+  processesOf,
   programPids,
   scratchDir,
   startDriver,
@@ -17,6 +20,7 @@ import {
   waitFor,
   watchWindowMapped,
 } from "../../tools/driver/harness.mjs";
+import { programCopy } from "./program_copy.mjs";
 
 const link = "kelu-ai-desktop://login/callback?token=t";
 
@@ -38,10 +42,35 @@ after(() => {
   home?.remove();
 });
 
+// A new driver in place of the suite's: the session of a program that ended by itself (a
+// restart) stays with the driver that started it, which takes only one.
+async function renewDriver() {
+  driver.stop();
+  driver = await startDriver(env);
+}
+
 // A later launch with `args` after the executable; resolves with its exit code.
 function laterLaunch(args) {
-  const program = spawn(binary, args, { env, stdio: "ignore" });
-  return new Promise((resolve) => program.on("exit", (code) => resolve(code)));
+  return laterLaunchWithOutput(args).then(({ code }) => code);
+}
+
+// The same, resolving with its exit code and what it wrote to standard error.
+function laterLaunchWithOutput(args) {
+  const program = spawn(binary, args, { env, stdio: ["ignore", "ignore", "pipe"] });
+  let stderr = "";
+  program.stderr.on("data", (chunk) => (stderr += chunk));
+  return new Promise((resolve) => program.on("close", (code) => resolve({ code, stderr })));
+}
+
+// The running instances of the program for this home, whichever executable file they run.
+function instances() {
+  return processesOf(env).filter((pid) => {
+    try {
+      return readFileSync(`/proc/${pid}/comm`, "utf8").trim() === "KELU_AI";
+    } catch {
+      return false;
+    }
+  });
 }
 
 describe("a later launch", () => {
@@ -82,14 +111,6 @@ describe("a later launch", () => {
     assert.equal(await laterLaunch([last]), 0);
     await waitFor(async () => (await receivedLinks()).length > before, "the last deep link");
     assert.deepEqual((await receivedLinks()).slice(before), [[last]]);
-  });
-
-  test("leaves a hidden window hidden", async () => {
-    assert.deepEqual(await session.invoke("plugin:window|hide"), { ok: null });
-    assert.equal(await laterLaunch([link]), 0);
-    await waitFor(async () => (await receivedLinks()).length >= 3, "the deep link");
-    assert.deepEqual(await session.invoke("plugin:window|is_visible"), { ok: false });
-    await session.invoke("plugin:window|show");
   });
 
   test("keeps the deep-link service's commands refused", async () => {
@@ -153,5 +174,48 @@ describe("restart", () => {
     await waitFor(() => successorShown, "the successor's window to show", 120000);
     assert.equal(await laterLaunch([link]), 0);
     assert.deepEqual(programPids(env), [successor]);
+  });
+
+  test("whose new process fails to start leaves this instance, which takes later launches", async () => {
+    await renewDriver();
+    const copy = programCopy(join(home.dir, "failing-successor"));
+    const session = await startSession(driver, { binary: copy.launcher });
+    try {
+      const [running] = instances();
+      assert.ok(running);
+      // The program file now ends at once, as a broken update would leave it.
+      rmSync(copy.program);
+      writeFileSync(copy.program, "#!/bin/sh\nexit 3\n", { mode: 0o755 });
+      assert.deepEqual(await session.invoke("plugin:process|restart"), {
+        error: "The application's new process ended before it started: exit code 3",
+      });
+      assert.equal(await laterLaunch([link]), 0);
+      assert.deepEqual(instances(), [running]);
+    } finally {
+      await session.end();
+    }
+  });
+});
+
+describe("a running instance that does not answer", () => {
+  test("makes a later launch end non-zero, saying why, instead of running a second node", async () => {
+    await renewDriver();
+    const session = await startSession(driver);
+    const [holder] = programPids(env);
+    // Stopped, it keeps the lock and its socket but answers nothing.
+    process.kill(holder, "SIGSTOP");
+    let later;
+    try {
+      later = await laterLaunchWithOutput([]);
+    } finally {
+      process.kill(holder, "SIGCONT");
+    }
+    assert.equal(later.code, 1);
+    assert.match(
+      later.stderr,
+      /^Kelu AI is already running for this user, but the running instance does not answer: it did not take this launch's hand-over\. This launch ends instead of running a second node; end the running Kelu AI, then launch it again\.$/m,
+    );
+    assert.deepEqual(programPids(env), [holder]);
+    await session.end();
   });
 });

@@ -11,7 +11,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { waitFor } from "../../tools/driver/harness.mjs";
+import { closeWindow, waitFor } from "../../tools/driver/harness.mjs";
 import { defaultModelId, docker, registry, startNode } from "../../tools/driver/node-flow.mjs";
 
 const outputDir =
@@ -124,8 +124,21 @@ describe(
   "the models page, the diagnosis and the tour",
   { concurrency: false },
   () => {
-    test("the tour's highlight matches the sidebar's Models entry, then the default model's card", async () => {
+    test("a question asked during the tour's intro stands above it and takes the clicks", async () => {
       // Without a self-update service no update is to be had, so the intro opens.
+      await node.waitForSelector(".tour-intro__start");
+      assert.ok(closeWindow(node.display));
+      await node.waitForSelector(".close-request__exit");
+      // The driver clicks only what stands on top where it points: the question's Cancel.
+      await node.click(".ask-popup__buttons .popup-button:last-child");
+      await waitFor(
+        async () => !(await node.has(".close-request__exit")),
+        "the question closed",
+      );
+      assert.equal(await node.has(".tour-intro__start"), true);
+    });
+
+    test("the tour's highlight matches the sidebar's Models entry, then the default model's card", async () => {
       await node.click(".tour-intro__start");
       await assertHighlights(
         node,

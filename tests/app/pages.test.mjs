@@ -3,10 +3,11 @@
 // history; and the answer to the window's close button. Pictures of each go with the test output.
 
 import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
 import { after, before, describe, test } from "node:test";
 
 import { testModelItem } from "./engine.mjs";
-import { closeWindow, waitFor } from "../../tools/driver/harness.mjs";
+import { binary, closeWindow, minimizeOnRequest, waitFor } from "../../tools/driver/harness.mjs";
 import { openProgram, startProgramStand, startWithModelImages } from "./program.mjs";
 import { appVersion } from "../../tools/version.mjs";
 
@@ -66,6 +67,29 @@ describe("the training dashboard with an installed model", () => {
     assert.match(await page.text(".computer-info"), /\d+\.\d\/\d+\.\d GB \d\d%/);
     assert.doesNotMatch(await page.text(".computer-info"), /NaN/);
     await page.picture("dashboard-idle.png");
+  });
+
+  test("the page shell and its stylesheet: title, viewport, icon, no selection, three faces", async () => {
+    const shell = await page.session.executeAsync(`const done = arguments[arguments.length - 1];
+      const style = getComputedStyle(document.body);
+      const faces = ["Inter", "ChivoMono", "DMMono"];
+      Promise.all(faces.map((face) => document.fonts.load("16px " + face, "Kelu"))).then((loaded) =>
+        done({
+          title: document.title,
+          viewport: document.querySelector('meta[name="viewport"]')?.content ?? null,
+          icon: document.querySelector('link[rel="icon"]')?.getAttribute("href") ?? null,
+          selection: style.webkitUserSelect || style.userSelect,
+          faces: loaded.map((found, index) =>
+            found.some((f) => f.family.replaceAll('"', "") === faces[index] && f.status === "loaded")),
+        }),
+      );`);
+    assert.deepEqual(shell, {
+      title: "KELU AI",
+      viewport: "width=device-width, initial-scale=1, maximum-scale=1, user-scalable=no",
+      icon: "/logo.svg",
+      selection: "none",
+      faces: [true, true, true],
+    });
   });
 
   test("running: the job's card with its progress and the log lines", async () => {
@@ -156,17 +180,28 @@ describe("the window's close button", () => {
     assert.equal(await isVisible(), true);
   });
 
-  test("Hide to tray hides the window and the program goes on", async () => {
+  // There is no notification area here (no StatusNotifier watcher on the bus): a hidden window
+  // would have no way back, so it is minimised, and launching the program again brings it up.
+  test("Hide to tray without a tray minimises the window; a later launch shows it again", async (t) => {
+    const minimizer = minimizeOnRequest(stand.xvfb.display);
+    t.after(() => minimizer.stop());
+    await minimizer.watching;
+    const isMinimized = async () => (await page.session.invoke("plugin:window|is_minimized")).ok;
     await askToClose();
     // Clicked by the page's own script: the driver's click waits for the window to draw again,
-    // which a hidden window never does.
+    // which a minimised window does not.
     await page.session.execute(
       `[...document.querySelectorAll("[role=dialog] button")]
          .find((button) => button.innerText.trim() === "Hide to tray").click(); return null;`,
     );
-    await waitFor(async () => (await isVisible()) === false, "the window to hide");
+    await waitFor(isMinimized, "the window to be minimised");
     // The program goes on: its page still answers.
     assert.equal(await page.path(), "/login/qr");
     assert.deepEqual(await page.session.invoke("plugin:app|version"), { ok: appVersion });
+
+    const later = spawn(binary, [], { env: stand.env, stdio: "ignore" });
+    assert.equal(await new Promise((resolve) => later.on("exit", resolve)), 0);
+    await waitFor(async () => !(await isMinimized()) && (await isVisible()), "the window to be shown");
+    await waitFor(async () => (await page.session.invoke("plugin:window|is_focused")).ok, "the window to take the focus");
   });
 });

@@ -3,9 +3,12 @@
 // the middle of a run and the engine away for a while (through a proxy of our own, never by
 // touching the shared engine). Then it checks that every order the node accepted ended
 // completed and credited or reported failed, that no job container is left, that a container
-// of the user's is untouched, that the program's memory stayed within a bound, that the job
-// channel came back after each outage and refusal and that the program answered throughout.
-// Ends with "N passed, N failed".
+// of the user's is untouched, that no job failed only because of an injected passing fault,
+// that the program's memory stayed within a bound, that the job channel came back after each
+// outage and refusal and that the program answered throughout. It prints the resident memory
+// of the program and of its web process at the start, after the first round of faults, after
+// 50 jobs and at the end; a soak of more than 50 jobs (a benchmark) also checks that both
+// stayed within 10 % of their figure after 50 jobs. Ends with "N passed, N failed".
 //
 //   node tests/app/soak.mjs N
 
@@ -32,6 +35,10 @@ if (!Number.isInteger(jobCount) || jobCount < 1) {
 // from the end of the first round of faults (caches and code warmed up by then; from the start
 // when the soak is no longer than one round).
 const memoryGrowthLimitMiB = 150;
+// The long soak's bound on the program's and the web process's memory at the end, against
+// their figures after the first jobs.
+const steadyAfterJobs = 50;
+const steadyGrowthLimit = 0.1;
 const outputDir = process.env.KELU_TEST_OUTPUT ?? join(tmpdir(), "kelu-soak");
 
 const say = (line) => console.log(`soak: ${line}`);
@@ -61,6 +68,32 @@ function memoryMiB(pids) {
   }
   return kib / 1024;
 }
+
+function containerRuns(name) {
+  try {
+    return docker("inspect", "--format", "{{.State.Running}}", name) === "true";
+  } catch {
+    return false;
+  }
+}
+
+// The resident memory of the program itself and of its web process, in MiB.
+function residentMiB(pids) {
+  const figures = { program: 0, web: 0 };
+  for (const pid of pids) {
+    try {
+      const name = readFileSync(`/proc/${pid}/comm`, "utf8").trim();
+      const which = name === "KELU_AI" ? "program" : name.startsWith("WebKitWebProces") ? "web" : undefined;
+      if (which) figures[which] += memoryMiB([pid]);
+    } catch {
+      // The process ended meanwhile.
+    }
+  }
+  return figures;
+}
+
+const sayResident = (when, { program, web }) =>
+  say(`resident memory ${when}: program ${program.toFixed(0)} MiB, web process ${web.toFixed(0)} MiB`);
 
 // Where each order went: "accepted" once the node took it (its run began), with the end of
 // the run once there is one.
@@ -104,6 +137,8 @@ async function runSoak(checks) {
 
     let memoryBefore = memoryMiB(node.driver.programs());
     say(`memory at the start: ${memoryBefore.toFixed(0)} MiB`);
+    sayResident("at the start", residentMiB(node.driver.programs()));
+    let steady;
     // Whether the job channel came back after each engine outage and refusal.
     const channelReturns = [];
     const channelBack = () => node.waitForJobNode([defaultModelType], 60000).then(() => true, () => false);
@@ -120,8 +155,11 @@ async function runSoak(checks) {
       const entry = { id: order.id, source, fault: fault.name, end: undefined };
       orders.push(entry);
       if (fault.midRun === "drop") {
-        await node.waitForJobStart(order.id, 60000).catch(() => undefined);
-        await new Promise((resolve) => setTimeout(resolve, 1500));
+        // The cut falls in the container's run (3 s), not in the requests that start it.
+        await waitFor(() => containerRuns(`zorvane-${order.id}`), `the container of job ${order.id}`, 60000).catch(
+          () => undefined,
+        );
+        await new Promise((resolve) => setTimeout(resolve, 1000));
         proxy.dropConnections();
       }
       entry.end = await node.waitForJobEnd(order.id, 180000).catch(() => undefined);
@@ -136,6 +174,11 @@ async function runSoak(checks) {
       if (index + 1 === faults.length && jobCount > faults.length) {
         memoryBefore = memoryMiB(node.driver.programs());
         say(`memory after the first round of faults: ${memoryBefore.toFixed(0)} MiB`);
+        sayResident("after the first round of faults", residentMiB(node.driver.programs()));
+      }
+      if (index + 1 === steadyAfterJobs && jobCount > steadyAfterJobs) {
+        steady = residentMiB(node.driver.programs());
+        sayResident(`after ${steadyAfterJobs} jobs`, steady);
       }
     }
 
@@ -160,6 +203,14 @@ async function runSoak(checks) {
     ]);
     const sum = state.completedJobs.reduce((total, job) => total + job.reward, 0);
     const shown = await node.balanceShown();
+    // Every fault of the soak passes within the retries of its step, or before the order.
+    const faultFailures = orders.filter((entry) => entry.fault !== "none" && entry.end?.ok === false);
+    say(`${faultFailures.length} failed only because of an injected passing fault`);
+    checks.push([
+      "no job failed only because of an injected passing fault",
+      faultFailures.length === 0,
+      faultFailures.map((entry) => `${entry.id} (${entry.fault}): ${entry.end.line}`).join("; "),
+    ]);
     checks.push(["the balance shown is the sum of the rewards", shown === sum.toFixed(2), `shown ${shown}, sum ${sum}`]);
 
     const ours = new Set(orders.map((entry) => `zorvane-${entry.id}`));
@@ -172,6 +223,16 @@ async function runSoak(checks) {
 
     const memoryAfter = memoryMiB(node.driver.programs());
     say(`memory at the end: ${memoryAfter.toFixed(0)} MiB`);
+    const resident = residentMiB(node.driver.programs());
+    sayResident("at the end", resident);
+    if (steady !== undefined) {
+      const within = (which) => resident[which] <= steady[which] * (1 + steadyGrowthLimit);
+      checks.push([
+        `the program's and the web process's memory stayed within ${steadyGrowthLimit * 100} % of their figures after ${steadyAfterJobs} jobs`,
+        within("program") && within("web"),
+        `after ${steadyAfterJobs} jobs ${JSON.stringify(steady)}, at the end ${JSON.stringify(resident)}`,
+      ]);
+    }
     checks.push([
       `the program's memory grew by less than ${memoryGrowthLimitMiB} MiB after the warm-up`,
       memoryAfter - memoryBefore < memoryGrowthLimitMiB,

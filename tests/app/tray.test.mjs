@@ -9,7 +9,7 @@ import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { after, before, describe, test } from "node:test";
 
-import { programEnv, scratchDir, sourceDir, startDriver, startSession, startXvfb, waitFor } from "../../tools/driver/harness.mjs";
+import { binary, programEnv, scratchDir, sourceDir, startDriver, startSession, startXvfb, waitFor } from "../../tools/driver/harness.mjs";
 import { startLocalnet } from "../../tools/driver/localnet.mjs";
 import { programCopy } from "./program_copy.mjs";
 
@@ -42,7 +42,7 @@ function startWatcher() {
   };
 }
 
-let xvfb, home, net, watcher, driver;
+let xvfb, home, net, watcher, env, driver;
 
 before(async () => {
   assert.ok(process.env.DBUS_SESSION_BUS_ADDRESS, "run under dbus-run-session");
@@ -51,13 +51,12 @@ before(async () => {
   net = await startLocalnet();
   watcher = startWatcher();
   await watcher.ready();
-  driver = await startDriver(
-    programEnv(xvfb.display, home.dir, {
-      DBUS_SESSION_BUS_ADDRESS: process.env.DBUS_SESSION_BUS_ADDRESS,
-      KELU_AI_SETTINGS: net.settingsFile,
-      LANG: "de_DE.UTF-8",
-    }),
-  );
+  env = programEnv(xvfb.display, home.dir, {
+    DBUS_SESSION_BUS_ADDRESS: process.env.DBUS_SESSION_BUS_ADDRESS,
+    KELU_AI_SETTINGS: net.settingsFile,
+    LANG: "de_DE.UTF-8",
+  });
+  driver = await startDriver(env);
 });
 
 after(async () => {
@@ -108,6 +107,13 @@ describe("the tray icon", () => {
       await watcher.ask(gesture);
       await waitFor(visible, `the window to come back after ${JSON.stringify(gesture)}`);
     }
+
+    // With the icon in the tray, a later launch only asks for the focus: the hidden window
+    // stays hidden.
+    await session.invoke("plugin:window|hide");
+    const later = spawn(binary, [], { env, stdio: "ignore" });
+    assert.equal(await new Promise((resolve) => later.on("exit", resolve)), 0);
+    assert.equal(await visible(), false);
 
     await watcher.ask({ click: [service, "Beenden"] });
     await waitFor(() => copy.exitCode() !== null, "the program to end");

@@ -9,14 +9,14 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { programEnv, scratchDir, startDriver, startSession, startXvfb, waitFor } from "../../tools/driver/harness.mjs";
+import { binary, programEnv, programPids, scratchDir, startDriver, startSession, startXvfb, waitFor } from "../../tools/driver/harness.mjs";
 import { startLocalnet } from "../../tools/driver/localnet.mjs";
 import { programCopy } from "./program_copy.mjs";
 import { appVersion } from "../../tools/version.mjs";
 
 const sha256 = (file) => createHash("sha256").update(readFileSync(file)).digest("hex");
 
-let xvfb, home, net, driver, keys;
+let xvfb, home, net, env, driver, keys;
 
 // A minisign key pair and the signature of a file, made here; no key is kept anywhere else.
 function makeKeys(dir) {
@@ -42,7 +42,9 @@ function makePackage(dir) {
   mkdirSync(content, { recursive: true });
   writeFileSync(
     join(content, "KELU_AI"),
-    '#!/bin/sh\necho "Kelu AI 0.3.0"\n[ "$#" -gt 0 ] && echo "$@" > "$0.started"\nexit 0\n',
+    // Started with arguments (by a restart), it goes on as the real program, which takes the
+    // single instance over from the one that started it.
+    `#!/bin/sh\necho "Kelu AI 0.3.0"\n[ "$#" -gt 0 ] || exit 0\necho "$@" > "$0.started"\nexec "${binary}" "$@"\n`,
     { mode: 0o755 },
   );
   const file = join(dir, "kelu-ai_0.3.0_linux-x86_64.tar.gz");
@@ -57,7 +59,8 @@ before(async () => {
   keys = makeKeys(join(home.dir, "keys"));
   const settingsFile = join(home.dir, "settings.json");
   writeFileSync(settingsFile, JSON.stringify({ ...net.settings, update: { ...net.settings.update, pubkey: keys.publicKey } }));
-  driver = await startDriver(programEnv(xvfb.display, home.dir, { KELU_AI_SETTINGS: settingsFile }));
+  env = programEnv(xvfb.display, home.dir, { KELU_AI_SETTINGS: settingsFile });
+  driver = await startDriver(env);
 });
 
 after(async () => {
@@ -145,9 +148,10 @@ describe("self-update", () => {
         .catch(() => undefined);
       await waitFor(() => existsSync(`${copy.program}.started`), "the new version to start");
       assert.match(readFileSync(`${copy.program}.started`, "utf8"), /--automation/);
-      await waitFor(() => copy.exitCode() !== null, "the old version to end");
+      await waitFor(() => copy.exitCode() !== null, "the old version to end", 60000);
       assert.equal(copy.exitCode(), 0);
     } finally {
+      for (const successor of programPids(env)) process.kill(successor);
       // Nothing may be left running; the session of an ended program may not answer.
       await Promise.race([session.end().catch(() => undefined), new Promise((r) => setTimeout(r, 20000))]);
     }

@@ -2,10 +2,11 @@
 // A member signs in by QR code and installs the default model from the models page; orders from
 // the job channel and from the polling source run in containers, their results are uploaded and
 // completed and their rewards credited; an order for an image of no installed model and one whose container prints
-// no result fail. Screenshots of the login, the models page and the dashboard are kept in
-// KELU_TEST_OUTPUT.
+// no result fail; after its web process is killed, the page comes back and takes the next order.
+// Screenshots of the login, the models page and the dashboard are kept in KELU_TEST_OUTPUT.
 
 import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -40,6 +41,14 @@ before(async () => {
 });
 
 after(() => node?.stop());
+
+function commandOf(pid) {
+  try {
+    return readFileSync(`/proc/${pid}/comm`, "utf8").trim();
+  } catch {
+    return undefined;
+  }
+}
 
 async function waitForNoContainer(id) {
   await waitFor(() => !jobContainers().includes(`zorvane-${id}`), `the container of job ${id} to go`);
@@ -177,5 +186,30 @@ describe("a node on the stand-in network", { concurrency: false }, () => {
     }
     const registrations = records.filter((record) => record.service === "job-socket" && record.path === "register");
     assert.ok(registrations.some((record) => record.body === JSON.stringify([JSON.stringify({ models: [defaultModelType] })])));
+  });
+  // Last: the driver's session ends with the page it drove, and the program goes on without it.
+  test("a killed web process: the page comes back, prepares again and takes the next order", async (t) => {
+    const processes = (name) => node.driver.programs().filter((pid) => commandOf(pid) === name);
+    t.after(() => processes("KELU_AI").forEach((pid) => process.kill(pid)));
+    const [dead] = processes("WebKitWebProces");
+    assert.ok(dead, "the page's web process");
+    const since = (await node.net.records()).at(-1)?.seq ?? 0;
+    process.kill(dead, "SIGKILL");
+    await waitFor(() => processes("WebKitWebProces").some((pid) => pid !== dead), "a new web process", 60000);
+    // Prepared again: the new page is signed in and registers its model on a job channel of its own.
+    await waitFor(
+      async () =>
+        (await node.net.records(since)).some((record) => record.service === "job-socket" && record.path === "register"),
+      "the new page to register on the job channel",
+      120000,
+    );
+    const order = await node.pushOrder({ reward: 0.5 });
+    await waitFor(
+      async () => (await node.net.state()).completedJobs.some((job) => job.id === order.id),
+      `job ${order.id} to complete`,
+      180000,
+    );
+    await waitForNoContainer(order.id);
+    assert.equal(processes("KELU_AI").length, 1);
   });
 });

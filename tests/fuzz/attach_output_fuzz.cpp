@@ -1,7 +1,7 @@
 // The attach stream's frame reader and the line splitter, fed the same bytes whole and in
 // pieces whose sizes the input chooses. Every stream's bytes come out the same either way, and
 // the lines of each stream, joined with line feeds and followed by its unfinished line, give
-// back exactly those bytes.
+// back exactly those bytes (the inputs stay far below the longest line the splitter carries).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

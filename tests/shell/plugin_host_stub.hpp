@@ -32,7 +32,13 @@ class StubPluginHost : public PluginHost {
     page_dialogs = std::move(show);
   }
 
+  void set_tray_presence(std::function<bool()> shows_icon) override {
+    tray_presence = std::move(shows_icon);
+  }
+  bool tray_shows_icon() const override { return tray_presence && tray_presence(); }
+
   std::function<void(const std::string&)> external_opener;
+  std::function<bool()> tray_presence;
   std::function<void(const PageDialog&, std::function<void(bool)>)> page_dialogs;
 
  private:

@@ -25,9 +25,11 @@ class WindowServiceTest : public ::testing::Test {
   }
 
   testing::RecordingWindow window;
+  bool tray_shown = true;
   WindowService service{[this](std::string_view label) -> NativeWindow* {
-    return label == "main" ? &window : nullptr;
-  }};
+                          return label == "main" ? &window : nullptr;
+                        },
+                        [this] { return tray_shown; }};
 };
 
 TEST_F(WindowServiceTest, ActionsDriveTheSendingWindow) {
@@ -39,6 +41,16 @@ TEST_F(WindowServiceTest, ActionsDriveTheSendingWindow) {
   EXPECT_EQ(call("close"), "null");
   EXPECT_EQ(window.actions, (std::vector<std::string>{"show", "focus", "hide", "close"}));
   EXPECT_EQ(call("show", json::object(), "other"), "error: window not found");
+}
+
+TEST_F(WindowServiceTest, HideMinimisesWhileNoTrayIconShows) {
+  tray_shown = false;
+  EXPECT_EQ(call("show"), "null");
+  EXPECT_EQ(call("hide"), "null");
+  EXPECT_EQ(call("is_visible"), "true");
+  tray_shown = true;
+  EXPECT_EQ(call("hide"), "null");
+  EXPECT_EQ(window.actions, (std::vector<std::string>{"show", "minimize", "hide"}));
 }
 
 TEST_F(WindowServiceTest, QueriesAnswerTheWindowsState) {

@@ -88,6 +88,16 @@ struct EngineProxy::Impl {
     to->close(ignored);
   }
 
+  static asio::awaitable<void> cut_after(std::shared_ptr<Socket> client,
+                                         std::shared_ptr<Socket> engine,
+                                         std::chrono::milliseconds delay) {
+    asio::steady_timer timer(client->get_executor(), delay);
+    error_code ignored;
+    co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
+    client->close(ignored);
+    engine->close(ignored);
+  }
+
   asio::awaitable<void> serve(Socket client) {
     beast::flat_buffer buffer;
     http::request_parser<http::string_body> parser;
@@ -144,6 +154,10 @@ struct EngineProxy::Impl {
         fault.kind == Fault::Kind::delay_head ? fault.delay : std::chrono::milliseconds(0);
     auto client_side = std::make_shared<Socket>(std::move(client));
     auto engine_side = std::make_shared<Socket>(std::move(engine));
+    if (fault.kind == Fault::Kind::close_after) {
+      asio::co_spawn(client_side->get_executor(), cut_after(client_side, engine_side, fault.delay),
+                     asio::detached);
+    }
     asio::co_spawn(client_side->get_executor(),
                    relay(client_side, engine_side, 0, std::chrono::milliseconds(0)),
                    asio::detached);

@@ -27,11 +27,13 @@ class EngineProxy {
 
   // A fault for requests whose target contains `match` (every request when empty).
   struct Fault {
-    enum class Kind { none, answer_500, delay_head, close_mid_stream };
+    enum class Kind { none, answer_500, delay_head, close_mid_stream, close_after };
     Kind kind = Kind::none;
     std::string match;
-    std::chrono::milliseconds delay{0};  // delay_head: before the first byte of the answer
-    std::size_t after_bytes = 0;         // close_mid_stream: bytes of the answer passed first
+    // delay_head: before the first byte of the answer; close_after: from passing the request
+    // on until the connection is cut, both ways
+    std::chrono::milliseconds delay{0};
+    std::size_t after_bytes = 0;  // close_mid_stream: bytes of the answer passed first
   };
 
   // Connects nothing yet; asks the engine at `engine_address` for its API version.

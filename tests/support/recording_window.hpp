@@ -22,7 +22,9 @@ class RecordingWindow : public NativeWindow {
   }
   void show() override { visible = true, actions.push_back("show"); }
   void hide() override { visible = false, actions.push_back("hide"); }
+  void minimize() override { actions.push_back("minimize"); }
   void focus() override { actions.push_back("focus"); }
+  void present() override { visible = true, actions.push_back("present"); }
   void close() override { actions.push_back("close"); }
   void toggle_maximize() override { actions.push_back("toggle_maximize"); }
   std::vector<MonitorInfo> monitors() const override { return {monitor}; }

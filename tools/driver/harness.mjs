@@ -68,13 +68,26 @@ export function programEnv(display, home, extra = {}) {
     XDG_RUNTIME_DIR: join(home, "runtime"),
     KELU_AI_SETTINGS: localnetSettings,
     NO_AT_BRIDGE: "1",
-    // There is no GPU under Xvfb: WebKit's GL painting on Mesa's software rasterizer crashes the
-    // web process now and then (in swrast_dri.so), so the page is painted on the CPU.
-    WEBKIT_SKIA_ENABLE_CPU_RENDERING: "1",
     // The sanitizer build's leak report would replace the program's exit code.
     ASAN_OPTIONS: "detect_leaks=0",
     ...extra,
   };
+}
+
+// The process ids of every process that carries the environment `env` (its data folder): the
+// programs started with it and WebKit's processes that they started in turn.
+export function processesOf(env) {
+  const entry = `XDG_DATA_HOME=${env.XDG_DATA_HOME}`;
+  return readdirSync("/proc")
+    .filter((name) => {
+      if (!/^[0-9]+$/.test(name)) return false;
+      try {
+        return readFileSync(`/proc/${name}/environ`, "utf8").split("\0").includes(entry);
+      } catch {
+        return false;
+      }
+    })
+    .map(Number);
 }
 
 export async function startDriver(env) {
@@ -87,18 +100,7 @@ export async function startDriver(env) {
   );
   // The process ids of the programs that the driver started and of WebKit's processes that
   // they started in turn: they all carry the driver's environment, and so its data folder.
-  const entry = `XDG_DATA_HOME=${env.XDG_DATA_HOME}`;
-  const programs = () =>
-    readdirSync("/proc")
-      .filter((name) => {
-        if (!/^[0-9]+$/.test(name) || Number(name) === driver.pid) return false;
-        try {
-          return readFileSync(`/proc/${name}/environ`, "utf8").split("\0").includes(entry);
-        } catch {
-          return false;
-        }
-      })
-      .map(Number);
+  const programs = () => processesOf(env).filter((pid) => pid !== driver.pid);
   const hasPrograms = () => programs().length > 0;
   return { base, programs, hasPrograms, stop: () => driver.kill() };
 }
@@ -207,6 +209,23 @@ export function closeWindow(display) {
   } catch {
     return false;
   }
+}
+
+// Does a window manager's part in minimising the program's window (there is none under Xvfb)
+// from the moment `watching` resolves, until stopped.
+export function minimizeOnRequest(display) {
+  const helper = spawn(xWindowTool, ["minimize", windowTitle], {
+    env: { DISPLAY: display },
+    stdio: ["ignore", "pipe", "ignore"],
+  });
+  const watching = new Promise((resolveWatching) => {
+    let output = "";
+    helper.stdout.on("data", (chunk) => {
+      output += chunk;
+      if (output.startsWith("watching\n")) resolveWatching();
+    });
+  });
+  return { watching, stop: () => helper.kill() };
 }
 
 // Resolves with the time (epoch ms) at which the program's window gets mapped; watches from

@@ -84,7 +84,7 @@ export async function startNode({ display, outputDir } = {}) {
     stops.push(driver.stop);
     const session = await startSession(driver);
     stops.push(session.end);
-    return new Node({ net, engine, session, driver, outputDir, stop });
+    return new Node({ net, engine, session, driver, outputDir, stop, display: screen });
   } catch (error) {
     await stop();
     throw error;

@@ -5,6 +5,11 @@
 //                            1 when none has that title
 //   x_window mapped <title>  waits until such a window is mapped and prints the time of that, in
 //                            milliseconds since the epoch
+//   x_window minimize <title>
+//                            does a window manager's part in minimising such a window, until it
+//                            is ended: when the window asks to be iconified (the ICCCM's
+//                            WM_CHANGE_STATE message), it is unmapped and marked iconic
+//                            (WM_STATE); mapping it again is the window's own part
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -47,11 +52,16 @@ int ask_to_close(Display* display, Window parent, const char* title) {
   return asked;
 }
 
-void wait_until_mapped(Display* display, const char* title) {
+// Receives the events of the root window's children from here on, and says so.
+void watch_root(Display* display) {
   XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
   XSync(display, False);
   std::puts("watching");
   std::fflush(stdout);
+}
+
+void wait_until_mapped(Display* display, const char* title) {
+  watch_root(display);
   for (;;) {
     XEvent event;
     XNextEvent(display, &event);
@@ -60,6 +70,25 @@ void wait_until_mapped(Display* display, const char* title) {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   std::printf("%lld\n", static_cast<long long>(
                             std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
+}
+
+void minimize_on_request(Display* display, const char* title) {
+  const Atom change_state = XInternAtom(display, "WM_CHANGE_STATE", False);
+  const Atom wm_state = XInternAtom(display, "WM_STATE", False);
+  watch_root(display);
+  for (;;) {
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type != ClientMessage || event.xclient.message_type != change_state ||
+        event.xclient.data.l[0] != IconicState || !titled(display, event.xclient.window, title)) {
+      continue;
+    }
+    const long state[2] = {IconicState, None};
+    XChangeProperty(display, event.xclient.window, wm_state, wm_state, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(state), 2);
+    XUnmapWindow(display, event.xclient.window);
+    XFlush(display);
+  }
 }
 
 }  // namespace
@@ -76,6 +105,8 @@ int main(int argc, char** argv) {
   } else if (std::strcmp(argv[1], "mapped") == 0) {
     wait_until_mapped(display, argv[2]);
     status = 0;
+  } else if (std::strcmp(argv[1], "minimize") == 0) {
+    minimize_on_request(display, argv[2]);
   }
   XCloseDisplay(display);
   return status;

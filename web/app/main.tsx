@@ -3,6 +3,7 @@ import { createRoot } from "react-dom/client";
 import { invoke } from "../core/bridge/ipc.ts";
 import { startCrashReporting } from "../core/crash-report/crash-reporting.ts";
 import { App } from "./App.tsx";
+import "./fonts.css";
 import "./page.css";
 
 async function main(): Promise<void> {

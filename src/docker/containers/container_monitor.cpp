@@ -9,6 +9,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <map>
 #include <random>
 #include <variant>
 
@@ -29,6 +30,8 @@ constexpr std::string_view kDeadlinePassedText =
     "Monitoring deadline passed after handling container output";
 // Page log texts gathered at most before they go to the page.
 constexpr std::size_t kMostPendingLogs = 512;
+// Times at most that one monitoring reads on from the engine's log after its stream ended.
+constexpr int kMostReadOns = 8;
 
 // The decimal form of whole + fraction / unit with the fraction's trailing zeros left out.
 std::string decimal(std::uint64_t whole, std::uint64_t fraction, std::uint64_t unit) {
@@ -42,6 +45,12 @@ std::string decimal(std::uint64_t whole, std::uint64_t fraction, std::uint64_t u
   return text;
 }
 
+// The engine's log of the container from its first byte, followed while the container runs.
+EngineRequest log_request(const std::string& container_id) {
+  return engine_request("GET", "/containers/" + container_id + "/logs",
+                        {{"follow", "true"}, {"stdout", "true"}, {"stderr", "true"}});
+}
+
 // One item of the output stream.
 struct OutputChunk {
   OutputPiece piece;
@@ -52,14 +61,27 @@ struct OutputError {
 struct OutputEnd {};
 using OutputItem = std::variant<OutputChunk, OutputError, OutputEnd>;
 
-// The attach stream read one frame piece at a time.
+// Bytes of each output stream, by the stream's number.
+using StreamBytes = std::map<std::uint8_t, std::uint64_t>;
+
+// The attach stream, or the engine's log of the container, read one frame piece at a time.
+// The first `skip` bytes of each stream (output already handled) are passed over.
 class OutputItems {
  public:
-  explicit OutputItems(std::unique_ptr<EngineStream> stream) : stream_(std::move(stream)) {}
+  OutputItems(std::unique_ptr<EngineStream> stream, StreamBytes skip)
+      : stream_(std::move(stream)), skip_(std::move(skip)) {}
 
   asio::awaitable<OutputItem> next() {
     while (true) {
-      if (auto piece = frames_.next()) co_return OutputChunk{std::move(*piece)};
+      if (auto piece = frames_.next()) {
+        std::uint64_t& skip = skip_[piece->stream];
+        const auto skipped = static_cast<std::size_t>(
+            std::min<std::uint64_t>(skip, static_cast<std::uint64_t>(piece->bytes.size())));
+        skip -= skipped;
+        piece->bytes.erase(0, skipped);
+        if (!piece->bytes.empty()) co_return OutputChunk{std::move(*piece)};
+        continue;
+      }
       auto bytes = co_await stream_->read_some();
       if (!bytes) co_return OutputError{bytes.error()};
       if (!*bytes) {
@@ -76,6 +98,7 @@ class OutputItems {
 
  private:
   std::unique_ptr<EngineStream> stream_;
+  StreamBytes skip_;
   FrameReader frames_;
 };
 
@@ -83,8 +106,9 @@ class OutputItems {
 // until a pass takes it. The read and the monitoring run on the same strand.
 class PendingOutput : public std::enable_shared_from_this<PendingOutput> {
  public:
-  PendingOutput(asio::any_io_executor executor, std::unique_ptr<EngineStream> stream)
-      : executor_(executor), items_(std::move(stream)), wake_(executor) {}
+  PendingOutput(asio::any_io_executor executor, std::unique_ptr<EngineStream> stream,
+                StreamBytes skip = {})
+      : executor_(executor), items_(std::move(stream), std::move(skip)), wake_(executor) {}
 
   // Starts a read unless one is in flight or its item is waiting.
   void request() {
@@ -125,10 +149,13 @@ class PendingOutput : public std::enable_shared_from_this<PendingOutput> {
 // The monitoring loop. Each pass logs its state and waits for the first of three branches:
 // the overall deadline, the status tick (no other branch for status_tick) and the next output
 // item. The tick inspects the container; an item is output to split, relay and examine, or the
-// end or a break of the stream. The loop ends with the first result line (returned at once),
-// or with an empty result when the deadline passes, the stream ends or breaks, the container
-// is not running (once its last output has been read) or cannot be inspected, or it has been
-// silent for too long.
+// end or a break of the stream. An end or a break need not mean that the container is done (a
+// cut engine connection ends the stream too): the output is then read on from the engine's log
+// of the container, from the byte after the last one handled. The loop ends with the first
+// result line (returned at once), or with an empty result when the deadline passes, the output
+// ends once everything the stopped container wrote has been read, the output cannot be read
+// on, the container is not running (once its last output has been read) or cannot be
+// inspected, or it has been silent for too long.
 class Monitor {
  public:
   Monitor(std::shared_ptr<AppHandle> app, DockerManager manager, std::string container_id,
@@ -138,6 +165,10 @@ class Monitor {
         container_id_(std::move(container_id)),
         output_(std::move(output)),
         limits_(manager_.monitor_limits()) {}
+  Monitor(const Monitor&) = delete;
+  Monitor& operator=(const Monitor&) = delete;
+  // The output closes on every way out, a failed push included.
+  ~Monitor() { output_->close(); }
 
   asio::awaitable<std::string> run() {
     const auto start = Clock::now();
@@ -220,14 +251,17 @@ class Monitor {
     co_return co_await output_item(output_->take());
   }
 
+  asio::awaitable<Result<std::optional<ContainerState>>> inspect() {
+    auto inspected = co_await manager_.engine().send_json(
+        engine_request("GET", "/containers/" + container_id_ + "/json"));
+    if (!inspected) co_return std::move(inspected).take_error();
+    co_return read_container_state(*inspected);
+  }
+
   asio::awaitable<Outcome> status_tick() {
     log("Periodic container status check triggered");
     co_await flush_logs();
-    auto inspected = co_await manager_.engine().send_json(
-        engine_request("GET", "/containers/" + container_id_ + "/json"));
-    Result<std::optional<ContainerState>> state =
-        inspected ? read_container_state(*inspected)
-                  : Result<std::optional<ContainerState>>(std::move(inspected).take_error());
+    Result<std::optional<ContainerState>> state = co_await inspect();
     if (!state) {
       log("Failed to inspect container: " + state.error());
       co_return Outcome::ended;
@@ -270,14 +304,14 @@ class Monitor {
     log("Reading container log output");
     if (std::holds_alternative<OutputEnd>(item)) {
       log("No more log output available from container");
-      co_return Outcome::ended;
+      co_return co_await read_on();
     }
     if (const auto* error = std::get_if<OutputError>(&item)) {
-      // A broken stream is not read again: it counts as ended.
       log("Error: " + error->text);
-      co_return Outcome::ended;
+      co_return co_await read_on();
     }
     const OutputPiece& piece = std::get<OutputChunk>(item).piece;
+    seen_[piece.stream] += piece.bytes.size();
     const auto now = Clock::now();
     const auto gap = now - last_activity_;
     last_activity_ = now;
@@ -286,6 +320,34 @@ class Monitor {
     std::vector<std::string> lines = splitter_.add(piece.stream, piece.bytes);
     log("Processing " + std::to_string(pieces) + " lines from container output");
     co_return co_await examine(std::move(lines));
+  }
+
+  // After the output ended or broke: reads on from the engine's log of the container, unless
+  // the container has stopped and its log has been read since (the stream then carried all
+  // there is), the container cannot be inspected, or the bound on read-ons is reached. A
+  // stopped container's log is read once more, as the stream may have broken before its end.
+  asio::awaitable<Outcome> read_on() {
+    if (read_ons_ == kMostReadOns) co_return Outcome::ended;
+    co_await flush_logs();
+    Result<std::optional<ContainerState>> state = co_await inspect();
+    if (!state) {
+      log("Failed to inspect container: " + state.error());
+      co_return Outcome::ended;
+    }
+    const bool running = *state && (*state)->running;
+    if (!running && read_after_stop_) co_return Outcome::ended;
+    ++read_ons_;
+    log("Reading on from the container's log");
+    auto log_stream = co_await manager_.engine().open(log_request(container_id_));
+    if (!log_stream) {
+      log("Failed to read the container's log: " + log_stream.error());
+      co_return Outcome::ended;
+    }
+    read_after_stop_ = !running;
+    output_->close();
+    output_ = std::make_shared<PendingOutput>(co_await asio::this_coro::executor,
+                                              std::move(*log_stream), seen_);
+    co_return Outcome::next_pass;
   }
 
   // Relays each non-empty line and stops at the first result line.
@@ -314,6 +376,9 @@ class Monitor {
   Clock::time_point last_activity_;
   std::string result_;
   std::vector<std::string> pending_logs_;
+  StreamBytes seen_;  // output bytes handled, per stream
+  int read_ons_ = 0;
+  bool read_after_stop_ = false;  // a log read begun once the container had stopped
 };
 
 }  // namespace
@@ -369,12 +434,7 @@ asio::awaitable<std::string> container_monitoring_task(std::shared_ptr<AppHandle
                                                        std::unique_ptr<EngineStream> output) {
   auto pending =
       std::make_shared<PendingOutput>(co_await asio::this_coro::executor, std::move(output));
-  // The stream closes on every way out, a failed push included.
-  struct Closer {
-    std::shared_ptr<PendingOutput> pending;
-    ~Closer() { pending->close(); }
-  } closer{pending};
-  Monitor monitor(std::move(app), std::move(manager), std::move(container_id), pending);
+  Monitor monitor(std::move(app), std::move(manager), std::move(container_id), std::move(pending));
   co_return co_await monitor.run();
 }
 

@@ -40,14 +40,16 @@ struct ContainerState {
 Result<std::optional<ContainerState>> read_container_state(const nlohmann::json& inspection);
 
 // Watches one attached job container and yields its result line, or an empty text when the
-// output ends or breaks, the container is no longer running (what it wrote before it stopped is
-// still read, until the output ends or stays quiet for a status tick) or cannot be inspected,
-// it has written nothing for longer than the inactivity limit, or the overall deadline passes.
-// Every
-// step of the loop and every non-empty output line goes to the page log. Output lines are cut
-// at their line feeds per stream (a line written in pieces is carried over until its line
-// feed); the unfinished lines are examined at every ending but the result line. The limits are
-// the manager's monitor_limits().
+// output has ended and everything the container wrote has been read, the container is no
+// longer running (what it wrote before it stopped is still read, until the output ends or stays
+// quiet for a status tick) or cannot be inspected, it has written nothing for longer than the
+// inactivity limit, or the overall deadline passes. When the output ends or breaks (a cut
+// engine connection, say) it reads on from the engine's log of the container, from the byte
+// after the last one it handled: while the container runs, and once more after it stopped.
+// Every step of the loop and every non-empty output line goes to the page log. Output lines are
+// cut at their line feeds per stream (a line written in pieces is carried over until its line
+// feed, or until it reaches LineSplitter::kLongestLine); the unfinished lines are examined at
+// every ending but the result line. The limits are the manager's monitor_limits().
 //
 // Thread contract: run it as a task of its own on a strand (it starts the output's reads on
 // the same executor); it owns everything it is given and never stops or removes the

@@ -95,13 +95,15 @@ asio::awaitable<Result<std::string>> run_container(DockerManager manager, Contai
   if (!id) co_return fail("Failed to create container: " + id.error());
   watch.add(*id);
 
+  // The attach comes before the start, so that nothing the container writes from its first
+  // instant can fall between the two; the page still reads the steps in their usual order.
   co_await push_log(app, initializing_line("Starting container", run.name));
-  auto started = co_await engine.send(engine_request("POST", "/containers/" + *id + "/start"));
-  if (!started) co_return fail("Failed to start container: " + started.error());
-
   co_await push_log(app, initializing_line("Attaching to container", run.name));
   auto output = co_await engine.open(attach_request(*id));
   if (!output) co_return fail("Failed to attach to container: " + output.error());
+
+  auto started = co_await engine.send(engine_request("POST", "/containers/" + *id + "/start"));
+  if (!started) co_return fail("Failed to start container: " + started.error());
 
   const auto strand = asio::make_strand(co_await asio::this_coro::executor);
   std::string result = co_await asio::co_spawn(

@@ -28,13 +28,13 @@ struct ContainerRun {
 // the NVIDIA device request when `with_gpu`, in this order. Pure; any thread.
 std::string container_configuration(const ContainerRun& run, bool with_gpu);
 
-// Creates, starts and attaches the container, then monitors it (container_monitor.hpp) and
-// yields its result line. Pushes an "initializing" line to the page log before each of the
-// three requests. Fails with "Failed to create container: {e}", "Failed to start container:
-// {e}", "Failed to attach to container: {e}" or "No output found, did Docker run
-// successfully?"; an invalid container name fails the creation without any request. The
-// container is left in the engine; while the run lasts, it is in the manager's
-// monitored_containers().
+// Creates the container, attaches to its output and starts it, then monitors it
+// (container_monitor.hpp) and yields its result line. Pushes the "initializing" lines
+// Creating, Starting and Attaching to the page log, each before the request it names. Fails with
+// "Failed to create container: {e}", "Failed to start container: {e}", "Failed to attach to
+// container: {e}" or "No output found, did Docker run successfully?"; an invalid container name
+// fails the creation without any request. The container is left in the engine; while the run lasts,
+// it is in the manager's monitored_containers().
 //
 // Thread contract: a coroutine on any executor of the command runtime; the monitoring runs as
 // a task of its own on a strand of the same executor.

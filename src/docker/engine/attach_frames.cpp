@@ -43,15 +43,20 @@ bool FrameReader::inside_frame() const { return payload_left_ > 0 || position_ <
 std::vector<std::string> LineSplitter::add(std::uint8_t stream, std::string_view bytes) {
   std::vector<std::string> lines;
   std::string& tail = tails_[stream];
-  while (true) {
-    const auto feed = bytes.find('\n');
-    if (feed == std::string_view::npos) break;
-    tail.append(bytes.substr(0, feed));
+  while (!bytes.empty()) {
+    // The carried-over line is always shorter than the bound, so there is room.
+    const std::size_t room = kLongestLine - tail.size();
+    const auto feed = bytes.substr(0, room).find('\n');
+    if (feed == std::string_view::npos && bytes.size() < room) {
+      tail.append(bytes);
+      break;
+    }
+    const std::size_t take = feed == std::string_view::npos ? room : feed;
+    tail.append(bytes.substr(0, take));
     lines.push_back(std::move(tail));
     tail.clear();
-    bytes.remove_prefix(feed + 1);
+    bytes.remove_prefix(feed == std::string_view::npos ? take : take + 1);
   }
-  tail.append(bytes);
   if (tail.empty()) tails_.erase(stream);
   return lines;
 }

@@ -44,12 +44,15 @@ class FrameReader {
 };
 
 // Cuts each stream's output into lines at its line feeds. A line that arrives in several
-// pieces is carried over, per stream, until its line feed; nothing is trimmed (a carriage
-// return before the line feed stays in the line).
+// pieces is carried over, per stream, until its line feed; one that reaches kLongestLine bytes
+// without a line feed is handed on as a line of that length, and what follows starts the next.
+// Nothing is trimmed (a carriage return before the line feed stays in the line).
 //
 // Thread contract: one thread at a time.
 class LineSplitter {
  public:
+  static constexpr std::size_t kLongestLine = std::size_t{1} << 20;  // 1 MiB
+
   // The lines that `bytes` completes on `stream`, in order, without their line feeds.
   std::vector<std::string> add(std::uint8_t stream, std::string_view bytes);
   // The unfinished line of every stream that has one, in stream order; none is kept after.

@@ -136,6 +136,12 @@ RepositoryTag split_reference(std::string_view reference) {
   return {std::string(reference), "latest"};
 }
 
+std::optional<std::string> pulled_tag(std::string_view reference) {
+  if (reference.find('@') != std::string_view::npos) return std::nullopt;
+  RepositoryTag split = split_reference(reference);
+  return split.repository + ":" + split.tag;
+}
+
 bool is_job_container_name(std::string_view listed_name) {
   if (listed_name.starts_with('/')) listed_name.remove_prefix(1);
   return listed_name.starts_with("zorvane-");

@@ -2,6 +2,7 @@
 // thread.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,11 @@ struct RepositoryTag {
 // Splits at the last ":" after the last "/"; an "@digest" is dropped first; without such a ":"
 // the tag is "latest". "127.0.0.1:5000/org/model:2" gives "127.0.0.1:5000/org/model" and "2".
 RepositoryTag split_reference(std::string_view reference);
+
+// The tag that a pull of `reference` gives its image, as the engine lists it in `RepoTags`:
+// "repository:tag", an untagged reference read as ":latest". A digest reference ("@...")
+// tags nothing and gives none.
+std::optional<std::string> pulled_tag(std::string_view reference);
 
 // Whether a listed container name (with or without its leading "/") is one of the app's job
 // containers: the name without the "/" begins with "zorvane-".

@@ -29,13 +29,14 @@ std::string text_list(const std::vector<std::string>& texts) {
   return out + "]";
 }
 
-// The other tags of the pulled image's repository among a listed image's tags.
+// The other tags of the pulled image's repository among a listed image's tags; `pulled` is
+// the tag the pull gave.
 std::vector<std::string> old_tags(const AnswerValue& summary, const std::string& prefix,
-                                  const std::string& image) {
+                                  const std::string& pulled) {
   std::vector<std::string> tags;
   for (const auto& tag : summary.at("RepoTags")) {
     const std::string& text = tag.get_ref<const std::string&>();
-    if (text.starts_with(prefix) && text != image) tags.push_back(text);
+    if (text.starts_with(prefix) && text != pulled) tags.push_back(text);
   }
   return tags;
 }
@@ -78,22 +79,26 @@ asio::awaitable<Result<void>> stream_pull(const EngineClient& own, const std::st
 }
 
 // After a complete pull: the previous image, then the other tags of the pulled image's
-// repository from one image list taken first. Failures are printed only.
+// repository from one image list taken first. References are compared as the engine tags
+// them ("org/model" is "org/model:latest"); a digest reference tags nothing, so no tag is
+// older than it. Failures are printed only.
 asio::awaitable<void> clean_up(const DockerManager& manager, const std::string& image,
                                const std::optional<std::string>& prev_image) {
   auto images = co_await manager.list_images();
   if (!images) co_return;
   const std::string prefix = split_reference(image).repository + ":";
+  const std::optional<std::string> pulled = pulled_tag(image);
 
-  if (prev_image && *prev_image != image) {
+  if (prev_image && *prev_image != image && (!pulled || pulled_tag(*prev_image) != pulled)) {
     print_line("Removing prev image " + *prev_image);
     auto removed = co_await manager.remove_image_with_containers(*prev_image);
     if (!removed) print_line("Failed to remove image " + *prev_image + ": " + removed.error());
   }
 
   print_line("Removing old images of " + image);
+  if (!pulled) co_return;
   for (const auto& summary : *images) {
-    const std::vector<std::string> tags = old_tags(summary, prefix, image);
+    const std::vector<std::string> tags = old_tags(summary, prefix, *pulled);
     if (tags.empty()) continue;
     print_line("All tags start with prefix not equal to image name: " + text_list(tags));
     for (const std::string& tag : tags) {
@@ -130,6 +135,8 @@ asio::awaitable<Result<void>> DockerManager::remove_image_with_containers(
   auto containers = co_await list_job_containers(*client_, image);
   if (!containers) co_return std::move(containers).take_error();
   for (const std::string& name : *containers) {
+    // A job of this process that runs from the image is left to finish.
+    if (monitored_->contains(name)) continue;
     auto removed = co_await stop_and_remove_container(*client_, name);
     if (!removed) co_return removed;
   }

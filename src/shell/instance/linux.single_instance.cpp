@@ -1,8 +1,9 @@
 // The instance channel over a Unix stream socket in a folder private to the user. A lock file
 // (flock) tells which launch is the running instance; the socket carries each later launch's
-// hand-over, answered with one receipt byte. The kernel vouches for the peer's user (SO_PEERCRED)
-// on both ends. Every descriptor is close-on-exec, so neither a successor nor WebKit's helper
-// processes keep the lock or the socket alive.
+// hand-over, answered with one receipt byte: taken, or "ending" to the successor that the
+// instance is being passed to, which then tries the lock again. The kernel vouches for the
+// peer's user and process (SO_PEERCRED) on both ends. Every descriptor is close-on-exec, so neither
+// a successor nor WebKit's helper processes keep the lock or the socket alive.
 
 #include <fcntl.h>
 #include <glib-unix.h>
@@ -28,6 +29,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr char receipt = '\x01';
+constexpr char ending_receipt = '\x02';
 // How long a later launch keeps trying to reach a running instance that is still starting,
 // and how long either end waits for the other once connected.
 constexpr auto claim_patience = std::chrono::seconds(10);
@@ -62,11 +64,16 @@ Result<sockaddr_un> socket_address(const fs::path& path) {
   return address;
 }
 
-std::optional<std::uint32_t> peer_user(int fd) {
+std::optional<ucred> peer_of(int fd) {
   ucred credentials{};
   socklen_t size = sizeof credentials;
   if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return std::nullopt;
-  return credentials.uid;
+  return credentials;
+}
+
+std::optional<std::uint32_t> peer_user(int fd) {
+  const auto peer = peer_of(fd);
+  return peer ? std::optional<std::uint32_t>(peer->uid) : std::nullopt;
 }
 
 class Descriptor {
@@ -89,12 +96,20 @@ class Descriptor {
   int fd_;
 };
 
-// A later launch's hand-over. Answers false when no instance listens (yet).
-Result<bool> hand_over(const sockaddr_un& address, const std::string& message, std::uint32_t user) {
+// How a later launch's hand-over went.
+enum class Delivery {
+  taken,          // the running instance has it
+  not_listening,  // no instance listens (yet)
+  ending,         // the running instance is passing the lock on to this launch
+  unanswered,     // the instance took the connection but gave no receipt
+};
+
+Result<Delivery> hand_over(const sockaddr_un& address, const std::string& message,
+                           std::uint32_t user) {
   Descriptor fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!fd.valid()) return fail("Cannot open a socket: " + cause(errno));
   if (connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    if (errno == ECONNREFUSED || errno == ENOENT) return false;
+    if (errno == ECONNREFUSED || errno == ENOENT) return Delivery::not_listening;
     return fail("Cannot reach the running instance: " + cause(errno));
   }
   if (peer_user(fd.get()) != user) return fail("The running instance belongs to another user");
@@ -104,7 +119,7 @@ Result<bool> hand_over(const sockaddr_un& address, const std::string& message, s
   for (std::size_t sent = 0; sent < message.size();) {
     const ssize_t n = send(fd.get(), message.data() + sent, message.size() - sent, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail("Cannot hand over to the running instance: " + cause(errno));
+    if (n <= 0) return Delivery::unanswered;
     sent += static_cast<std::size_t>(n);
   }
   char answer = 0;
@@ -112,8 +127,9 @@ Result<bool> hand_over(const sockaddr_un& address, const std::string& message, s
   do {
     n = recv(fd.get(), &answer, 1, 0);
   } while (n < 0 && errno == EINTR);
-  if (n != 1 || answer != receipt) return fail("The running instance did not take the hand-over");
-  return true;
+  if (n == 1 && answer == receipt) return Delivery::taken;
+  if (n == 1 && answer == ending_receipt) return Delivery::ending;
+  return Delivery::unanswered;
 }
 
 class UnixInstanceChannel : public InstanceChannel {
@@ -129,6 +145,11 @@ class UnixInstanceChannel : public InstanceChannel {
   }
   ~UnixInstanceChannel() override { release(); }
 
+  void pass_to(std::int64_t successor, std::function<void()> taken) override {
+    successor_ = successor;
+    on_taken_ = std::move(taken);
+  }
+
   void release() override {
     while (!connections_.empty()) drop(connections_.begin()->first);
     if (listen_source_ != 0) g_source_remove(listen_source_);
@@ -142,6 +163,7 @@ class UnixInstanceChannel : public InstanceChannel {
   struct Connection {
     UnixInstanceChannel* channel = nullptr;
     Descriptor fd;
+    pid_t peer_process = 0;
     std::string received;
     std::size_t expected = handover_header_size;
     bool header_read = false;
@@ -158,10 +180,12 @@ class UnixInstanceChannel : public InstanceChannel {
     for (;;) {
       Descriptor fd(accept4(listener_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
       if (!fd.valid()) return;  // EAGAIN, or a connection that went away meanwhile
-      if (peer_user(fd.get()) != user_) continue;  // closed unanswered
+      const auto peer = peer_of(fd.get());
+      if (!peer || peer->uid != user_) continue;  // closed unanswered
       const int key = fd.get();
       auto connection = std::make_unique<Connection>();
       connection->channel = this;
+      connection->peer_process = peer->pid;
       connection->fd = std::move(fd);
       connection->read_source =
           g_unix_fd_add(key, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), readable,
@@ -202,9 +226,17 @@ class UnixInstanceChannel : public InstanceChannel {
       return;
     }
     auto handover = decode_handover(c.received);
-    if (handover) (void)!send(key, &receipt, 1, MSG_NOSIGNAL);
+    const bool successor = handover && successor_ != 0 && c.peer_process == successor_;
+    if (handover) (void)!send(key, successor ? &ending_receipt : &receipt, 1, MSG_NOSIGNAL);
     drop(key);
-    if (handover) on_handover_(std::move(*handover));
+    if (successor) {
+      auto taken = std::move(on_taken_);
+      successor_ = 0;
+      release();
+      if (taken) taken();
+    } else if (handover) {
+      on_handover_(std::move(*handover));
+    }
   }
 
   void drop(int key) {
@@ -220,6 +252,8 @@ class UnixInstanceChannel : public InstanceChannel {
   fs::path socket_path_;
   std::uint32_t user_;
   std::function<void(Handover)> on_handover_;
+  std::int64_t successor_ = 0;
+  std::function<void()> on_taken_;
   guint listen_source_ = 0;
   std::map<int, std::unique_ptr<Connection>> connections_;
 };
@@ -257,17 +291,26 @@ Result<InstanceClaim> claim_instance(const fs::path& folder, const Handover& lau
     if (flock(lock.get(), LOCK_EX | LOCK_NB) == 0) {
       auto listener = listen_on(*address);
       if (!listener) return std::move(listener).take_error();
-      return InstanceClaim{std::make_unique<UnixInstanceChannel>(
-          std::move(lock), std::move(*listener), socket_path, user, std::move(on_handover))};
+      return InstanceClaim{
+          std::make_unique<UnixInstanceChannel>(std::move(lock), std::move(*listener), socket_path,
+                                                user, std::move(on_handover)),
+          std::nullopt};
     }
     if (errno != EWOULDBLOCK && errno != EINTR) {
       return fail("Cannot lock " + lock_path.string() + ": " + cause(errno));
     }
     auto handed = hand_over(*address, *message, user);
     if (!handed) return std::move(handed).take_error();
-    if (*handed) return InstanceClaim{};
-    // The running instance has the lock but does not listen yet.
-    if (Clock::now() > deadline) return fail("The running instance does not answer");
+    if (*handed == Delivery::taken) return InstanceClaim{};
+    if (*handed == Delivery::unanswered) {
+      return InstanceClaim{nullptr, "it did not take this launch's hand-over"};
+    }
+    // The running instance has the lock but does not listen yet, or is passing it on to this
+    // launch and about to give it up.
+    if (Clock::now() > deadline) {
+      return InstanceClaim{nullptr, "it did not listen for launches within " +
+                                        std::to_string(claim_patience.count()) + " seconds"};
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,12 +51,22 @@ class InstanceChannel {
   // Stops listening, removes the socket and gives up the lock, so that a new launch becomes the
   // running instance. Idempotent.
   virtual void release() = 0;
+  // Passes the instance on to the process `successor` (this program, started anew): its claim
+  // is answered "ending" instead of being handed over, `taken` runs and the channel is released,
+  // so that the successor's claim, tried again, takes the lock. Until then, and for other
+  // launches, the channel works as before. A later call replaces the successor; a `successor` of
+  // 0 keeps the instance here.
+  virtual void pass_to(std::int64_t successor, std::function<void()> taken) = 0;
 };
 
 // The outcome of a launch's claim on the instance folder.
 struct InstanceClaim {
-  // Set in the running instance; empty when the launch was handed to the running instance.
+  // Set in the running instance; empty when the launch was handed to the running instance or
+  // the running instance does not answer.
   std::unique_ptr<InstanceChannel> channel;
+  // Why the launch could not be handed over although another launch holds the lock (it does not
+  // listen, or does not take the hand-over, within the patience); empty otherwise.
+  std::optional<std::string> silent_holder;
 };
 
 // Claims the running instance for this user in `folder` (created private to the user; an
@@ -65,8 +76,9 @@ struct InstanceClaim {
 // peer process runs as `user` and whose message is well-formed it calls `on_handover` on the
 // main thread (from GLib's default main context). Other connections are closed unanswered.
 // A later launch hands `launch` to the running instance, waits for its receipt and answers an
-// empty claim. Fails when the folder is unusable or the running instance does not take the
-// hand-over within a few seconds. Main thread.
+// empty claim; a running instance that holds the lock but does not take the hand-over within a
+// few seconds gives a claim with `silent_holder`. Fails when the folder is unusable. Main
+// thread.
 Result<InstanceClaim> claim_instance(const std::filesystem::path& folder, const Handover& launch,
                                      std::uint32_t user, std::function<void(Handover)> on_handover);
 

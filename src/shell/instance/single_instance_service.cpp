@@ -17,6 +17,13 @@ void SingleInstanceService::start(PluginHost& host) {
     std::cerr << "Single instance unavailable: " << claim.error() << '\n';
     return;
   }
+  if (claim->silent_holder) {
+    const std::string& product = host.context().identity.product_name;
+    std::cerr << product << " is already running for this user, but the running instance does not "
+              << "answer: " << *claim->silent_holder << ". This launch ends instead of running a "
+              << "second node; end the running " << product << ", then launch it again.\n";
+    return host.exit(silent_holder_exit_code);
+  }
   if (!claim->channel) return host.exit(0);
   channel_ = std::move(claim->channel);
 }
@@ -35,14 +42,21 @@ void SingleInstanceService::main_window_created(PluginHost& host) {
   for (const auto& handover : waiting) on_handover_(host, handover);
 }
 
-void SingleInstanceService::release() {
-  if (channel_) channel_->release();
-  channel_.reset();
+bool SingleInstanceService::pass_to(std::int64_t successor, std::function<void()> taken) {
+  if (!channel_) return false;
+  channel_->pass_to(successor, std::move(taken));
+  return true;
+}
+
+void SingleInstanceService::keep() {
+  if (channel_) channel_->pass_to(0, nullptr);
 }
 
 void single_instance_callback(PluginHost& host, const std::vector<std::string>&,
                               const std::string&) {
-  if (auto* window = host.window("main")) window->focus();
+  auto* window = host.window("main");
+  if (window == nullptr) return;
+  host.tray_shows_icon() ? window->focus() : window->present();
 }
 
 }  // namespace kelu

@@ -3,16 +3,17 @@
 #include "shell/plugins/process_service.hpp"
 
 #include <limits>
+#include <memory>
 
 #include "shell/plugin_arguments.hpp"
 
 namespace kelu {
 
 ProcessService::ProcessService(std::filesystem::path executable, std::vector<std::string> arguments,
-                               std::function<void()> release_instance)
+                               InstanceSuccession instance)
     : executable_(std::move(executable)),
       arguments_(std::move(arguments)),
-      release_instance_(std::move(release_instance)) {}
+      instance_(std::move(instance)) {}
 
 bool ProcessService::handle(PluginCall& call) {
   if (call.command == "exit") {
@@ -30,16 +31,36 @@ bool ProcessService::handle(PluginCall& call) {
     return true;
   }
   if (call.command == "restart") {
-    release_instance_();
-    if (auto started = start_successor(executable_, arguments_); !started) {
-      call.responder.reject(started.error());
-      return true;
-    }
-    call.responder.resolve(nullptr);
-    host_->exit(0);
+    restart(std::move(call.responder));
     return true;
   }
   return false;
+}
+
+// The restart ends this process only once the successor runs as the instance: whichever comes
+// first, the successor taking the instance over or ending, answers the page.
+void ProcessService::restart(Responder responder) {
+  struct Pending {
+    Responder responder;
+    bool answered = false;
+  };
+  auto pending = std::make_shared<Pending>(Pending{std::move(responder)});
+  auto started = start_successor(executable_, arguments_, [this, pending](std::string how) {
+    if (std::exchange(pending->answered, true)) return;
+    instance_.keep();
+    pending->responder.reject("The application's new process ended before it started: " + how);
+  });
+  if (!started) {
+    pending->answered = true;
+    return pending->responder.reject(started.error());
+  }
+  PluginHost* host = host_;
+  const auto taken = [pending, host] {
+    if (std::exchange(pending->answered, true)) return;
+    pending->responder.resolve(nullptr);
+    host->exit(0);
+  };
+  if (!instance_.pass_to(*started, taken)) taken();
 }
 
 }  // namespace kelu

@@ -137,9 +137,12 @@ class AppIndicatorTray : public TrayIcon {
   void set_tooltip(const std::string&) override {}
 
   void set_visible(bool visible) override {
+    visible_ = visible;
     app_indicator_set_status(indicator_,
                              visible ? APP_INDICATOR_STATUS_ACTIVE : APP_INDICATOR_STATUS_PASSIVE);
   }
+
+  bool shown() const override { return visible_; }
 
  private:
   static void activated(GtkMenuItem* item, gpointer self) {
@@ -163,6 +166,7 @@ class AppIndicatorTray : public TrayIcon {
   GtkWidget* widget_ = nullptr;
   std::string icon_name_;
   std::string title_;
+  bool visible_ = true;
 };
 
 // Without a notification area on the session bus (no bus, or nobody owning the watcher name) no
@@ -175,6 +179,7 @@ class HiddenTray : public TrayIcon {
   void set_title(const std::string&) override {}
   void set_tooltip(const std::string&) override {}
   void set_visible(bool) override {}
+  bool shown() const override { return false; }
 };
 
 bool has_notification_area() {

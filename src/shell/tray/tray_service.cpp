@@ -59,7 +59,18 @@ struct TrayService::Tray : Resource {
 TrayService::TrayService(std::shared_ptr<ResourceTable> resources, TrayIconFactory factory)
     : resources_(std::move(resources)), factory_(std::move(factory)) {}
 
-void TrayService::start(PluginHost& host) { host_ = &host; }
+void TrayService::start(PluginHost& host) {
+  host_ = &host;
+  host.set_tray_presence([this] { return shows_an_icon(); });
+}
+
+bool TrayService::shows_an_icon() const {
+  for (const auto& [id, rid] : ids_) {
+    const auto tray = resources_->get<Tray>(rid);
+    if (tray && tray->icon->shown()) return true;
+  }
+  return false;
+}
 
 std::shared_ptr<TrayService::Tray> TrayService::find(const std::string& id,
                                                      std::int64_t* rid) const {

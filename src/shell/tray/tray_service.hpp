@@ -27,6 +27,8 @@ class TrayIcon {
   virtual void set_title(const std::string& title) = 0;
   virtual void set_tooltip(const std::string& tooltip) = 0;
   virtual void set_visible(bool visible) = 0;
+  // Whether a notification area shows the icon now.
+  virtual bool shown() const = 0;
 };
 
 struct TrayIconOptions {
@@ -51,6 +53,7 @@ class TrayService : public StartingPluginService {
  public:
   TrayService(std::shared_ptr<ResourceTable> resources, TrayIconFactory factory);
 
+  // Tells the host whether any of the icons shows.
   void start(PluginHost& host) override;
   bool handle(PluginCall& call) override;
 
@@ -60,6 +63,7 @@ class TrayService : public StartingPluginService {
   Result<nlohmann::json> create(const nlohmann::json& arguments);
   std::shared_ptr<Tray> find(const std::string& id, std::int64_t* rid = nullptr) const;
   Result<void> change(const std::string& command, const nlohmann::json& arguments);
+  bool shows_an_icon() const;
 
   std::shared_ptr<ResourceTable> resources_;
   TrayIconFactory factory_;

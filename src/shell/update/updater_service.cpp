@@ -93,7 +93,10 @@ void UpdaterService::check(Responder responder) {
     return responder.reject("Failed to check for updates: " + http_failure_text(outcome));
   }
   const auto& response = std::get<HttpResponse>(outcome);
-  if (response.status == 204) return responder.resolve(nullptr);
+  if (response.status == 204) {
+    keep_offer(std::nullopt);
+    return responder.resolve(nullptr);
+  }
   if (response.status < 200 || response.status > 299) {
     return responder.reject("Failed to check for updates: the update host answered status " +
                             std::to_string(response.status));
@@ -103,15 +106,38 @@ void UpdaterService::check(Responder responder) {
   }
   auto release = read_update_manifest(response.body, options_.platform, current_version_);
   if (!release) return responder.reject("Failed to check for updates: " + release.error());
-  if (!*release) return responder.resolve(nullptr);
-
-  auto offer = std::make_shared<Offer>(std::move(**release));
+  const auto [offer, rid] = keep_offer(std::move(*release));
+  if (!offer) return responder.resolve(nullptr);
   const auto& r = offer->release;
   json answer = {{"available", true},    {"currentVersion", current_version_},
                  {"version", r.version}, {"date", r.date ? json(*r.date) : json(nullptr)},
                  {"body", r.notes},      {"rawJson", r.raw}};
-  answer["rid"] = resources_->add(offer);
+  answer["rid"] = rid;
   responder.resolve(answer);
+}
+
+// A check's answer: the same manifest again is the same offer; anything else drops the earlier
+// offer, unless it is downloaded or busy (the page may still install that one).
+std::pair<std::shared_ptr<UpdaterService::Offer>, std::int64_t> UpdaterService::keep_offer(
+    std::optional<UpdateRelease> release) {
+  const std::lock_guard lock(offers_mutex_);
+  if (latest_offer_) {
+    const auto earlier = resources_->get<Offer>(*latest_offer_);
+    if (earlier && release && earlier->release.raw == release->raw) {
+      return {earlier, *latest_offer_};
+    }
+    bool in_use = false;
+    if (earlier) {
+      const std::lock_guard offer_lock(earlier->mutex);
+      in_use = earlier->busy || earlier->verified_package;
+    }
+    if (!in_use) resources_->close(*latest_offer_);
+    latest_offer_.reset();
+  }
+  if (!release) return {nullptr, 0};
+  auto offer = std::make_shared<Offer>(std::move(*release));
+  latest_offer_ = resources_->add(offer);
+  return {offer, *latest_offer_};
 }
 
 void UpdaterService::download(std::shared_ptr<Offer> offer, std::int64_t rid, bool then_install,
@@ -182,18 +208,21 @@ Result<void> UpdaterService::fetch_package(Offer& offer, std::int64_t rid) {
   return {};
 }
 
+// The verified bytes move to the installation and back to the offer only when it fails.
 Result<void> UpdaterService::install(Offer& offer) {
-  std::optional<std::vector<std::uint8_t>> package;
+  std::vector<std::uint8_t> package;
   {
     const std::lock_guard lock(offer.mutex);
     if (offer.busy) return fail("the update is being downloaded or installed");
     if (!offer.verified_package) return fail("the update has not been downloaded");
     offer.busy = true;
-    package = offer.verified_package;
+    package = std::move(*offer.verified_package);
+    offer.verified_package.reset();
   }
-  const auto installed = install_update_package(*package, options_.executable);
+  const auto installed = install_update_package(package, options_.executable);
   const std::lock_guard lock(offer.mutex);
   offer.busy = false;
+  if (!installed) offer.verified_package = std::move(package);
   return installed;
 }
 

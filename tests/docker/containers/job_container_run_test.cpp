@@ -38,13 +38,23 @@ StandInEngine::Answer attached(std::vector<std::string> frames, bool hold_open =
   return answer;
 }
 
-// Creation, start and attach answers, then `inspections` (the last one repeats).
+// The engine's log of the container: the frames as one body.
+StandInEngine::Answer container_log(const std::vector<std::string>& frames) {
+  std::string body;
+  for (const std::string& f : frames) body += f;
+  return StandInEngine::reply(200, body, "application/vnd.docker.multiplexed-stream");
+}
+
+const StandInEngine::Answer kExited =
+    StandInEngine::reply(200, R"({"State":{"Running":false,"Status":"exited"}})");
+
+// Creation, attach and start answers, then `inspections` (the last one repeats).
 std::vector<StandInEngine::Answer> run_answers(
     StandInEngine::Answer attach, std::vector<StandInEngine::Answer> inspections = {
                                       StandInEngine::reply(200, R"({"State":{"Running":true}})")}) {
   std::vector<StandInEngine::Answer> answers{
       StandInEngine::reply(201, std::string(R"({"Id":")") + kId + R"(","Warnings":[]})"),
-      StandInEngine::reply(204, ""), std::move(attach)};
+      std::move(attach), StandInEngine::reply(204, "")};
   for (auto& inspection : inspections) answers.push_back(std::move(inspection));
   return answers;
 }
@@ -67,7 +77,7 @@ class JobContainerRunTest : public testing::DockerCommandFixture {
   StandInEngine engine;
 };
 
-TEST_F(JobContainerRunTest, CreateStartAndAttachRequestsAreExact) {
+TEST_F(JobContainerRunTest, CreateAttachAndStartRequestsAreExact) {
   set_is_nvidia_gpu_once(true);
   engine.answer_with(run_answers(attached({frame("{\"status\":\"success\",\"output\":\"x\"}\n")})));
   EXPECT_EQ(run({{"image", "127.0.0.1:5000/kelu-test/jobs:1"},
@@ -84,14 +94,15 @@ TEST_F(JobContainerRunTest, CreateStartAndAttachRequestsAreExact) {
             "POST /v1.47/containers/create?name=zorvane-1&platform=linux%2Famd64 HTTP/1.1\r\n"
             "Host: localhost\r\nContent-Type: application/json\r\nContent-Length: " +
                 std::to_string(body.size()) + "\r\n\r\n" + body);
+  // The attach comes before the start: nothing the container writes can fall between them.
   EXPECT_EQ(requests[1],
-            "POST /v1.47/containers/4f2a9c/start HTTP/1.1\r\nHost: localhost\r\n"
-            "Content-Type: application/json\r\nContent-Length: 0\r\n\r\n");
-  EXPECT_EQ(requests[2],
             "POST /v1.47/containers/4f2a9c/attach?stdin=false&stdout=true&stderr=true"
             "&stream=true&logs=true&detachKeys=ctrl-c HTTP/1.1\r\nHost: localhost\r\n"
             "Content-Type: application/json\r\nContent-Length: 0\r\nConnection: Upgrade\r\n"
             "Upgrade: tcp\r\n\r\n");
+  EXPECT_EQ(requests[2],
+            "POST /v1.47/containers/4f2a9c/start HTTP/1.1\r\nHost: localhost\r\n"
+            "Content-Type: application/json\r\nContent-Length: 0\r\n\r\n");
 }
 
 TEST_F(JobContainerRunTest, TheBodyAsksForTheGpuOnlyWhenTheFlagSaysSoAndTheJobAllows) {
@@ -168,15 +179,27 @@ TEST_F(JobContainerRunTest, EveryOtherEndingAnswersNoOutputWithItsOwnLastLines) 
     std::vector<StandInEngine::Answer> inspections;
     Lines last;
   } cases[] = {
+      // The log read once more after the stop repeats what the stream carried.
       {"end of the stream",
        attached({frame("no result\n")}, false),
-       {},
+       {kExited, container_log({frame("no result\n")}), kExited},
        {"Reading container log output", "No more log output available from container"}},
-      {"stream cut inside a frame",
+      // The unfinished line is examined at the end.
+      {"stream cut inside a frame, its container gone",
        attached({frame("partial").substr(0, 10)}, false),
-       {},
-       // the unfinished line is examined at the end
-       {"Error: the container's output stream ended inside a frame", "pa"}},
+       {StandInEngine::reply(404, R"({"message":"No such container: 4f2a9c"})")},
+       {"Error: the container's output stream ended inside a frame",
+        "Failed to inspect container: Docker responded with status code 404: No such "
+        "container: 4f2a9c",
+        "pa"}},
+      {"stream cut, its container's log unreadable",
+       attached({frame("no result\n")}, false),
+       {StandInEngine::reply(200, R"({"State":{"Running":true}})"),
+        StandInEngine::reply(
+            501, R"({"message":"configured logging driver does not support reading"})")},
+       {"Reading on from the container's log",
+        "Failed to read the container's log: Docker responded with status code 501: configured "
+        "logging driver does not support reading"}},
       {"container exited",
        attached({}),
        {inspected(R"({"State":{"Running":false,"Status":"exited","ExitCode":3}})")},
@@ -255,8 +278,9 @@ TEST_F(JobContainerRunTest, OutputDeliveredAfterTheContainerStoppedIsStillRead) 
 }
 
 TEST_F(JobContainerRunTest, AnUnfinishedResultLineIsStillFoundWhenTheStreamEnds) {
+  const std::string tail = frame("{\"status\":\"success\",\"output\":\"tail\"}");
   engine.answer_with(
-      run_answers(attached({frame("{\"status\":\"success\",\"output\":\"tail\"}")}, false)));
+      run_answers(attached({tail}, false), {kExited, container_log({tail}), kExited}));
   EXPECT_EQ(run(), R"("{\"status\":\"success\",\"output\":\"tail\"}")");
   const Lines lines = log();
   ASSERT_GE(lines.size(), 3u);
@@ -266,10 +290,39 @@ TEST_F(JobContainerRunTest, AnUnfinishedResultLineIsStillFoundWhenTheStreamEnds)
                    "SUCCESS pattern detected in output, returning result"}));
 }
 
+TEST_F(JobContainerRunTest, AStreamThatEndsWhileTheContainerRunsIsReadOnFromItsLog) {
+  // The stream breaks in the middle of the second frame: the log starts again at the first
+  // byte, and only what follows the last byte handled is taken.
+  const std::string second = frame("half written\n");
+  engine.answer_with(run_answers(
+      attached({frame("a line\n"), second.substr(0, 8 + 5)}, false),
+      {StandInEngine::reply(200, R"({"State":{"Running":true}})"),
+       container_log({frame("a line\nhalf "), frame("written\n", 1), frame("on stderr\n", 2),
+                      frame("{\"status\":\"success\",\"output\":\"read on\"}\n")})}));
+  EXPECT_EQ(run(), R"("{\"status\":\"success\",\"output\":\"read on\"}")");
+  const Lines lines = log();
+  const auto from = std::find(lines.begin(), lines.end(), "Reading on from the container's log");
+  ASSERT_NE(from, lines.end());
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "a line"), 1);
+  Lines relayed;
+  for (auto line = from; line != lines.end(); ++line) {
+    if (*line == "half written" || *line == "on stderr" || line->starts_with("{\"status\"")) {
+      relayed.push_back(*line);
+    }
+  }
+  EXPECT_EQ(relayed,
+            (Lines{"half written", "on stderr", R"({"status":"success","output":"read on"})"}));
+  const auto requests = engine.requests();
+  ASSERT_GE(requests.size(), 5u);
+  EXPECT_TRUE(requests[4].starts_with(
+      "GET /v1.47/containers/4f2a9c/logs?follow=true&stdout=true&stderr=true HTTP/1.1\r\n"))
+      << requests[4];
+}
+
 TEST_F(JobContainerRunTest, FailuresOfEachRequestAnswerTheirOwnText) {
   const auto refused = StandInEngine::reply(500, R"({"message":"refused"})");
   const auto created = StandInEngine::reply(201, R"({"Id":"4f2a9c"})");
-  const auto started = StandInEngine::reply(204, "");
+  const auto attach = attached({});
   const struct {
     std::vector<StandInEngine::Answer> answers;
     std::string answer;
@@ -282,10 +335,10 @@ TEST_F(JobContainerRunTest, FailuresOfEachRequestAnswerTheirOwnText) {
        "error: Failed to create container: Failed to deserialize JSON: missing field `Id`",
        1},
       {{created, refused},
-       "error: Failed to start container: Docker responded with status code 500: refused",
-       2},
-      {{created, started, refused},
        "error: Failed to attach to container: Docker responded with status code 500: refused",
+       3},
+      {{created, attach, refused},
+       "error: Failed to start container: Docker responded with status code 500: refused",
        3},
   };
   for (const auto& c : cases) {

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "docker/docker_command_fixture.hpp"
+#include "docker/engine_helper.hpp"
 #include "docker/page_log_lines.hpp"
 #include "support/engine_proxy.hpp"
 #include "support/run_awaitable.hpp"
@@ -58,10 +59,12 @@ class JobContainersEngineTest : public testing::DockerCommandFixture {
     return name;
   }
 
-  // Runs the job image with JOB_SCRIPT=`script` (and more environment) under `name`.
-  std::string run_job(const std::string& name, const std::string& script, Lines env = {}) {
+  // Runs the job image (or another tag of it) with JOB_SCRIPT=`script` (and more environment)
+  // under `name`.
+  std::string run_job(const std::string& name, const std::string& script, Lines env = {},
+                      const std::string& image = kImage) {
     env.insert(env.begin(), "JOB_SCRIPT=" + script);
-    return call("docker_run_container", {{"image", kImage}, {"name", name}, {"env", env}}, 60s);
+    return call("docker_run_container", {{"image", image}, {"name", name}, {"env", env}}, 60s);
   }
 
   // A request of the test itself, through the proxy: the body, or "error: " and its text.
@@ -133,11 +136,27 @@ TEST_F(JobContainersEngineTest, EveryOutputLineReachesThePageInOrder) {
             R"("{\"status\":\"success\",\"output\":\"done\"}")");
 }
 
-TEST_F(JobContainersEngineTest, AResultLineOf64KiBWrittenInPiecesIsFoundWhole) {
+TEST_F(JobContainersEngineTest, AResultLineWrittenInPiecesFromTheFirstInstantIsFoundWhole) {
+  // Rounds of runs side by side load the engine; not a piece the jobs write from the moment
+  // they start may go missing.
   const std::string line = R"({"status":"success","output":")" + std::string(65536, 'x') + R"("})";
-  const std::string answer = run_job(container_name(), "long-result");
-  ASSERT_FALSE(answer.starts_with("error: ")) << answer;
-  EXPECT_EQ(nlohmann::json::parse(answer).get<std::string>(), line);
+  constexpr int kRounds = 4;
+  constexpr int kSideBySide = 4;
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<std::future<std::string>> runs;
+    for (int k = 0; k < kSideBySide; ++k) {
+      runs.push_back(std::async(std::launch::async, [this, name = container_name()] {
+        return run_job(name, "long-result");
+      }));
+    }
+    for (auto& run : runs) {
+      const std::string answer = run.get();
+      ASSERT_FALSE(answer.starts_with("error: ")) << answer;
+      const auto text = nlohmann::json::parse(answer).get<std::string>();
+      EXPECT_EQ(text.size(), line.size()) << "round " << round;
+      EXPECT_TRUE(text == line) << "round " << round;
+    }
+  }
 }
 
 TEST_F(JobContainersEngineTest, InvalidUtf8AndNulBytesArriveReplacedAndEscaped) {
@@ -148,8 +167,11 @@ TEST_F(JobContainersEngineTest, InvalidUtf8AndNulBytesArriveReplacedAndEscaped) 
 
 TEST_F(JobContainersEngineTest, AContainerThatEndsOrStaysSilentHasNoOutput) {
   EXPECT_EQ(run_job(container_name(), "no-result"), kNoOutput);
+  const Lines ended = log();
   EXPECT_TRUE(
-      in_order(log(), {"working on it", "Exiting monitoring loop. Output JSON empty: true"}));
+      in_order(ended, {"working on it", "Exiting monitoring loop. Output JSON empty: true"}));
+  // Its log, read once more after it stopped, repeats nothing.
+  EXPECT_EQ(std::count(ended.begin(), ended.end(), "working on it"), 1);
 
   app = std::make_shared<::kelu::testing::TestApp>();
   monitor_limits = MonitorLimits{200ms, 1s, 30s};
@@ -161,6 +183,39 @@ TEST_F(JobContainersEngineTest, AContainerThatEndsOrStaysSilentHasNoOutput) {
   ASSERT_GE(lines.size(), 2u);
   EXPECT_TRUE(lines[lines.size() - 2].starts_with("Operation appears stuck - no activity for "))
       << lines[lines.size() - 2];
+}
+
+TEST_F(JobContainersEngineTest, AConnectionCutWhileTheJobRunsIsReadOnFromTheContainersLog) {
+  // Cut while the job waits in the middle of its second line.
+  proxy->inject({Fault::Kind::close_after, "/attach", 1200ms});
+  EXPECT_EQ(run_job(container_name(), "paced"),
+            R"("{\"status\":\"success\",\"output\":\"done\"}")");
+  const Lines lines = log();
+  EXPECT_TRUE(in_order(lines, {"a line", "Reading on from the container's log", "half written",
+                               R"({"status":"success","output":"done"})"}));
+  // What was handled before the cut does not come again; the line cut in two arrives whole.
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "a line"), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "half written"), 1);
+  const auto requests = proxy->requests();
+  EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const auto& request) {
+    return request.method == "GET" &&
+           request.target.ends_with("/logs?follow=true&stdout=true&stderr=true");
+  }));
+}
+
+TEST_F(JobContainersEngineTest, AStreamBrokenInsideAFrameIsReadOnWithoutLossOrRepeat) {
+  // Cut about 100 kB into 20,000 lines; the job may well have ended by the time it is read on.
+  proxy->inject({Fault::Kind::close_mid_stream, "/attach", {}, 100'000});
+  EXPECT_EQ(run_job(container_name(), "lines", {"JOB_LINES=20000"}),
+            R"("{\"status\":\"success\",\"output\":\"done\"}")");
+  Lines numbered;
+  for (const std::string& line : log()) {
+    if (line.starts_with("line ")) numbered.push_back(line);
+  }
+  ASSERT_EQ(numbered.size(), 20'000u);
+  for (std::size_t k = 0; k < numbered.size(); ++k) {
+    ASSERT_EQ(numbered[k], "line " + std::to_string(k + 1));
+  }
 }
 
 TEST_F(JobContainersEngineTest, AMissingImageFailsTheCreationWithTheEnginesMessage) {
@@ -294,6 +349,30 @@ TEST_F(JobContainersEngineTest, TheCleanUpLeavesTheContainerOfARunningJobAlone) 
   EXPECT_EQ(job.get(), kNoOutput);  // stuck after 4 s
   EXPECT_EQ(call("docker_remove_all_zorvane_containers"), "null");
   EXPECT_EQ(running(name), std::nullopt);
+}
+
+TEST_F(JobContainersEngineTest, AJobOfTheOldTagRunningThroughAnUpdateCompletes) {
+  // A model of the job image at tag 1, updated to tag 2, which only the registry has.
+  testing::EngineHelper helper(proxy->engine_version());
+  const std::string repository =
+      kelu::testing::test_registry() + "/" + kelu::testing::unique_repository("update");
+  helper.tag(kImage, repository, "2");
+  helper.push(repository, "2");
+  helper.remove_image(repository + ":2");
+  helper.tag(kImage, repository, "1");
+
+  const std::string name = container_name();
+  auto job = std::async(std::launch::async,
+                        [&] { return run_job(name, "late-result", {}, repository + ":1"); });
+  while (!running(name).value_or(false)) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(
+      call("docker_pull_image", {{"image", repository + ":2"}, {"prevImage", repository + ":1"}}),
+      "null");
+  EXPECT_EQ(running(name), true);
+  EXPECT_EQ(job.get(), R"("{\"status\":\"success\",\"output\":\"done\"}")");
+
+  helper.remove_image(repository + ":1");
+  helper.remove_image(repository + ":2");
 }
 
 TEST_F(JobContainersEngineTest, TheEngineGoingAwayMidRunEndsTheRunWithoutAHang) {

@@ -82,5 +82,26 @@ TEST(LineSplitterTest, LinesAreCutAtLineFeedsAndCarriedOverPerStream) {
   EXPECT_EQ(lines.take_tails(), Lines{});
 }
 
+TEST(LineSplitterTest, ALineThatReachesTheBoundWithoutLineFeedIsHandedOn) {
+  constexpr std::size_t kBound = LineSplitter::kLongestLine;
+  const std::string full(kBound, 'x');
+  using Lines = std::vector<std::string>;
+  LineSplitter lines;
+  // Just under the bound a line is still carried over, and its line feed ends it.
+  EXPECT_EQ(lines.add(1, full.substr(1)), Lines{});
+  EXPECT_EQ(lines.add(1, "\n"), Lines{full.substr(1)});
+  // Fed in pieces, the line is handed on the moment it reaches the bound; the rest carries on.
+  for (std::size_t at = 0; at + 4096 <= kBound - 4096; at += 4096) {
+    ASSERT_EQ(lines.add(1, full.substr(0, 4096)), Lines{});
+  }
+  EXPECT_EQ(lines.add(2, "other stream"), Lines{});
+  EXPECT_EQ(lines.add(1, full.substr(0, 4096) + "yz\n"), (Lines{full, "yz"}));
+  // One piece of several bounds' worth: whole bounds first, the remainder carried over.
+  EXPECT_EQ(lines.add(1, full + full + "tail"), (Lines{full, full}));
+  EXPECT_EQ(lines.take_tails(), (Lines{"tail", "other stream"}));
+  // A line feed right after a full line ends an empty line.
+  EXPECT_EQ(lines.add(1, full + "\nnext\n"), (Lines{full, "", "next"}));
+}
+
 }  // namespace
 }  // namespace kelu::docker

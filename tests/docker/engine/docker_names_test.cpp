@@ -55,18 +55,21 @@ TEST(DockerNamesTest, ReferencesSplitAtTheLastColonAfterTheLastSlash) {
     const char* reference;
     const char* repository;
     const char* tag;
+    std::optional<std::string> pulled;  // the tag a pull gives; none for a digest
   } cases[] = {
-      {"repo:2.0", "repo", "2.0"},
-      {"127.0.0.1:5000/org/model:2", "127.0.0.1:5000/org/model", "2"},
-      {"127.0.0.1:5000/org/model", "127.0.0.1:5000/org/model", "latest"},
-      {"model", "model", "latest"},
-      {"model:1@sha256:abc", "model", "1"},
-      {"host:5000/model@sha256:abc", "host:5000/model", "latest"},
+      {"repo:2.0", "repo", "2.0", "repo:2.0"},
+      {"127.0.0.1:5000/org/model:2", "127.0.0.1:5000/org/model", "2", "127.0.0.1:5000/org/model:2"},
+      {"127.0.0.1:5000/org/model", "127.0.0.1:5000/org/model", "latest",
+       "127.0.0.1:5000/org/model:latest"},
+      {"model", "model", "latest", "model:latest"},
+      {"model:1@sha256:abc", "model", "1", std::nullopt},
+      {"host:5000/model@sha256:abc", "host:5000/model", "latest", std::nullopt},
   };
   for (const auto& c : cases) {
     const RepositoryTag split = split_reference(c.reference);
     EXPECT_EQ(split.repository, c.repository) << c.reference;
     EXPECT_EQ(split.tag, c.tag) << c.reference;
+    EXPECT_EQ(pulled_tag(c.reference), c.pulled) << c.reference;
   }
 }
 

@@ -97,6 +97,30 @@ TEST_F(ImageEngineTest, PullRelaysEveryRecordAndRemovesOnlyOtherTagsOfTheSameRep
   EXPECT_FALSE(engine.container_exists(neighbour_job));
 }
 
+TEST_F(ImageEngineTest, UntaggedAndDigestReferencesKeepTheImageTheyPulled) {
+  // An untagged reference is the repository's "latest", named either way.
+  const std::string repository = unique_repository("untagged");
+  const std::string latest = registry_image(repository, "latest");
+  const std::string untagged = test_registry() + "/" + repository;
+  EXPECT_EQ(call("docker_pull_image", {{"image", untagged}}), "null");
+  EXPECT_TRUE(engine.image_exists(latest));
+  EXPECT_EQ(call("docker_pull_image", {{"image", untagged}, {"prevImage", latest}}), "null");
+  EXPECT_TRUE(engine.image_exists(latest));
+  EXPECT_EQ(call("docker_pull_image", {{"image", latest}, {"prevImage", untagged}}), "null");
+  EXPECT_TRUE(engine.image_exists(latest));
+
+  // A digest reference tags nothing: every tag of the repository stays.
+  const std::string tagged = registry_image(unique_repository("digest"), "1");
+  EXPECT_EQ(call("docker_pull_image", {{"image", tagged}}), "null");
+  const json inspected =
+      json::parse(engine.send(engine_request("GET", "/images/" + tagged + "/json")));
+  const std::string digest = inspected["RepoDigests"].at(0).get<std::string>();
+  images.push_back(digest);
+  EXPECT_EQ(call("docker_pull_image", {{"image", digest}}), "null");
+  EXPECT_TRUE(engine.image_exists(tagged));
+  EXPECT_TRUE(engine.image_exists(digest));
+}
+
 TEST_F(ImageEngineTest, AnEngineLostMidPullEndsThePullWithItsErrorAndNoCleanUp) {
   const std::string image = registry_image(unique_repository("lost"), "1");
   proxy.inject({Fault::Kind::close_mid_stream, "/images/create", {}, 400});

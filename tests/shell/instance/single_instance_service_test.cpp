@@ -4,6 +4,7 @@
 
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <future>
@@ -36,8 +37,11 @@ class RecordingHost : public PluginHost {
   void set_external_opener(std::function<void(const std::string&)>) override {}
   void set_page_dialogs(
       std::function<void(const PageDialog&, std::function<void(bool)>)>) override {}
+  void set_tray_presence(std::function<bool()>) override {}
+  bool tray_shows_icon() const override { return tray_shown; }
 
   NativeWindow* main = nullptr;
+  bool tray_shown = true;
   std::vector<std::pair<std::string, nlohmann::json>> events;
   std::optional<int> exit_code;
 
@@ -121,16 +125,49 @@ TEST_F(SingleInstanceServiceTest, LaterLaunchesEndWithZeroAndWaitForTheMainWindo
   EXPECT_EQ(running.deep_links->current(), other);
   EXPECT_EQ(window.actions.size(), 4u);
   EXPECT_FALSE(window.visible);
+
+  // Without a tray icon the window has no other way back: the hand-over brings it up.
+  running.host.tray_shown = false;
+  EXPECT_EQ(later_launch({"/opt/KELU_AI"}), 0);
+  EXPECT_EQ(window.actions.back(), "present");
+  EXPECT_TRUE(window.visible);
 }
 
-TEST_F(SingleInstanceServiceTest, ReleasedInstanceLetsTheNextLaunchRun) {
+// The successor is this test's own process (the instance tells launches apart by process).
+TEST_F(SingleInstanceServiceTest, PassesTheInstanceToTheSuccessorOnceItTakesIt) {
   RunningInstance running;
   running.start();
-  running.instance.release();
-  RunningInstance successor;
-  successor.start();
-  EXPECT_EQ(successor.host.exit_code, std::nullopt);
+  bool taken = false;
+  ASSERT_TRUE(running.instance.pass_to(getpid(), [&] { taken = true; }));
+  running.instance.keep();  // the first successor ended early: hand-overs are taken again
   EXPECT_EQ(later_launch({"/opt/KELU_AI", link}), 0);
+  EXPECT_FALSE(taken);
+
+  ASSERT_TRUE(running.instance.pass_to(getpid(), [&] { taken = true; }));
+  auto successor = std::async(std::launch::async, [] {
+    auto instance = std::make_unique<RunningInstance>();
+    instance->start();
+    return instance;
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+  while (successor.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready &&
+         std::chrono::steady_clock::now() < deadline) {
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+  }
+  const auto successor_instance = successor.get();
+  EXPECT_TRUE(taken);
+  EXPECT_EQ(successor_instance->host.exit_code, std::nullopt);  // it runs as the instance now
+  EXPECT_TRUE(fs::exists(instance_folder("com.example.instance-test") / "instance.sock"));
+}
+
+TEST_F(SingleInstanceServiceTest, ALaunchThatFindsTheHolderSilentEndsNonZero) {
+  // The holder takes connections only from another user: this process's launch is never
+  // answered.
+  auto holder = claim_instance(instance_folder("com.example.instance-test"), {"/", {"/x"}},
+                               current_user() + 1, [](Handover) {});
+  ASSERT_TRUE(holder && holder->channel);
+  EXPECT_EQ(later_launch({"/opt/KELU_AI"}), silent_holder_exit_code);
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include "shell/instance/single_instance.hpp"
 
+#include <fcntl.h>
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -147,9 +149,22 @@ TEST_F(InstanceChannelTest, RefusesPeersOfAnotherUser) {
   // The running instance accepts only another user, so this process's launch is such a peer.
   auto first = claim_first(current_user() + 1);
   auto later = later_launch({"/", {"/opt/KELU_AI"}});
-  ASSERT_FALSE(later);
-  EXPECT_EQ(later.error(), "The running instance did not take the hand-over");
+  ASSERT_TRUE(later) << later.error();
+  EXPECT_EQ(later->channel, nullptr);
+  EXPECT_EQ(later->silent_holder, "it did not take this launch's hand-over");
   EXPECT_TRUE(received_.empty());
+}
+
+TEST_F(InstanceChannelTest, AHolderThatNeverListensIsSilent) {
+  fs::create_directories(folder_);
+  fs::permissions(folder_, fs::perms::owner_all);
+  const int lock = open((folder_ / "instance.lock").c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_EQ(flock(lock, LOCK_EX), 0);
+  auto later = claim_instance(folder_, {"/", {"/opt/KELU_AI"}}, current_user(), [](Handover) {});
+  close(lock);
+  ASSERT_TRUE(later) << later.error();
+  EXPECT_EQ(later->channel, nullptr);
+  EXPECT_EQ(later->silent_holder, "it did not listen for launches within 10 seconds");
 }
 
 TEST_F(InstanceChannelTest, ClosesOversizedTruncatedAndMalformedMessagesUnanswered) {

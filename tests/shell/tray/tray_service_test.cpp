@@ -27,9 +27,11 @@ class FakeTrayIcon : public TrayIcon {
   void set_icon(std::optional<RgbaImage>) override {}
   void set_title(const std::string&) override {}
   void set_tooltip(const std::string&) override {}
-  void set_visible(bool) override {}
+  void set_visible(bool visible) override { visible_ = visible; }
+  bool shown() const override { return visible_; }
 
  private:
+  bool visible_ = true;
   std::string id_;
   TrayLog& log_;
 };
@@ -98,6 +100,17 @@ TEST_F(TrayServiceTest, TheTrayIsMadeFromTheMenuAndIconAndReplacedById) {
   EXPECT_EQ(call(closer_, "close", {{"rid", std::stoi(second)}}), "null");
   EXPECT_EQ(log_.removed.size(), 2u);
   EXPECT_EQ(call(tray_, "get_by_id", {{"id", "main"}}), "null");
+}
+
+TEST_F(TrayServiceTest, TellsTheHostWhetherAnIconShows) {
+  EXPECT_FALSE(host_.tray_shows_icon());
+  const std::string rid = call(tray_, "new", {{"options", {{"id", "main"}}}});
+  EXPECT_TRUE(host_.tray_shows_icon());
+  EXPECT_EQ(call(tray_, "set_visible", {{"rid", std::stoi(rid)}, {"visible", false}}), "null");
+  EXPECT_FALSE(host_.tray_shows_icon());
+  EXPECT_EQ(call(tray_, "set_visible", {{"rid", std::stoi(rid)}, {"visible", true}}), "null");
+  EXPECT_EQ(call(tray_, "remove_by_id", {{"id", "main"}}), "null");
+  EXPECT_FALSE(host_.tray_shows_icon());
 }
 
 TEST_F(TrayServiceTest, BadArgumentsAreAnswered) {

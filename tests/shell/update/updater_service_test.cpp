@@ -136,6 +136,32 @@ TEST_F(UpdaterServiceTest, ChecksDownloadsWithProgressAndInstalls) {
   EXPECT_EQ(testing::read_file_text(program_), new_program_);
 }
 
+TEST_F(UpdaterServiceTest, KeepsOneOfferPerManifestAndDropsOnesNoLongerAnswered) {
+  start_service(keys_.public_key_file());
+  const auto first = offer()["rid"].get<std::int64_t>();
+  EXPECT_EQ(offer()["rid"], first);  // the same manifest again: the same offer
+
+  version_ = "0.4.0";
+  const auto second = offer()["rid"].get<std::int64_t>();
+  EXPECT_NE(second, first);
+  EXPECT_EQ(call("download", {{"rid", first}}),
+            "error: resource id " + std::to_string(first) + " is invalid");
+
+  // A downloaded offer stays for its install, whatever later checks answer.
+  EXPECT_EQ(call("download", {{"rid", second}}), "null");
+  version_ = "0.2.1";
+  EXPECT_EQ(call("check"), "null");
+  EXPECT_EQ(call("install", {{"rid", second}}), "null");
+  EXPECT_EQ(testing::read_file_text(program_), new_program_);
+
+  // Once nothing is offered, the next check drops an offer that was never downloaded.
+  version_ = "0.5.0";
+  const auto third = offer()["rid"].get<std::int64_t>();
+  version_ = "0.2.1";
+  EXPECT_EQ(call("check"), "null");
+  EXPECT_EQ(resources_->get<Resource>(third), nullptr);
+}
+
 TEST_F(UpdaterServiceTest, APackageThatDoesNotVerifyChangesNothing) {
   start_service(keys_.public_key_file());
   served_package_[served_package_.size() / 2] ^= 0x20;

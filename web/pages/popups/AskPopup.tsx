@@ -64,6 +64,7 @@ export function AskPopup() {
   return (
     <DialogFrame
       className={classNames("popup-panel", "ask-popup", options.containerClassName)}
+      backdropClassName="ask-popup__backdrop"
       label={options.title || undefined}
       onClose={() => close(undefined)}
     >

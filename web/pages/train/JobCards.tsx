@@ -24,7 +24,7 @@ export function ListPendingJobItem({ job }: { job: ShownOrder }) {
           <span className="job-card__title">{job.title}</span>
           <span className="job-card__estimate">Estimated time: {estimateText(job)}</span>
         </div>
-        <Reward amount={job.reward} />
+        <Reward amount={job.reward} sign="+ " />
       </div>
       <div className="job-card__specs">
         <span>

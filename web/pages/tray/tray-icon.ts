@@ -21,27 +21,32 @@ export function trayMenuItems(t: TFunction): MenuItemSpec[] {
 /**
  * Replaces the tray icon "main" by one with a menu in the current language; answers the new icon's
  * resource id, or null when the application has no window icon (then there is no tray icon).
+ * The icon holds the menu it shows, so the page closes the menu's own id once it is set.
  */
 export async function createTrayIcon(t: TFunction): Promise<number | null> {
   const menu = await shellMenu.create(trayMenuItems(t));
-  const icon = await shellApp.defaultWindowIcon();
-  if (icon === null) return null;
   try {
-    const existing = await shellTray.getById(TRAY_ID);
-    if (existing !== null) await closeResource(existing);
-  } catch (error) {
-    console.error("Error closing the previous tray icon", error);
+    const icon = await shellApp.defaultWindowIcon();
+    if (icon === null) return null;
+    try {
+      const existing = await shellTray.getById(TRAY_ID);
+      if (existing !== null) await closeResource(existing);
+    } catch (error) {
+      console.error("Error closing the previous tray icon", error);
+    }
+    const tray = await shellTray.create({
+      id: TRAY_ID,
+      icon,
+      title: TRAY_TITLE,
+      tooltip: TRAY_TITLE,
+      menu,
+      showMenuOnLeftClick: false,
+    });
+    await shellTray.setMenu(tray, menu);
+    return tray;
+  } finally {
+    await closeResource(menu).catch((error: unknown) => console.error("Error closing the tray menu", error));
   }
-  const tray = await shellTray.create({
-    id: TRAY_ID,
-    icon,
-    title: TRAY_TITLE,
-    tooltip: TRAY_TITLE,
-    menu,
-    showMenuOnLeftClick: false,
-  });
-  await shellTray.setMenu(tray, menu);
-  return tray;
 }
 
 /** Shows the main window, then focuses it. */

@@ -54,6 +54,7 @@ function UpdateDialog({ updater }: { updater: Updater }) {
   return (
     <DialogFrame
       className="popup-panel update-dialog"
+      backdropClassName="update-dialog__backdrop"
       labelledBy="update-dialog-title"
       onClose={() => updater.closeDialog()}
     >

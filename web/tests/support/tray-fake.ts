@@ -1,5 +1,6 @@
 // The shell's tray, menu and resource services as the page sees them: menus and tray icons held
-// under resource ids, closed by `plugin:resources|close`.
+// under resource ids, closed by `plugin:resources|close`; a tray icon keeps the menu it was given
+// after the menu's id is closed, as the shell's does.
 import type { MenuItemSpec, TrayIconOptions } from "../../core/bridge/tray.ts";
 import type { CommandHandler } from "./bridge-shim.ts";
 
@@ -7,14 +8,14 @@ export const WINDOW_ICON = { width: 32, height: 32, rgba: "AAAA" };
 
 export class TrayFake {
   readonly menus = new Map<number, MenuItemSpec[]>();
-  readonly trays = new Map<number, TrayIconOptions & { menuSet?: number }>();
+  readonly trays = new Map<number, TrayIconOptions & { menuSet?: number; menuItems?: MenuItemSpec[] }>();
   private nextRid = 1;
 
   /** The open tray icons with the texts of their menus. */
   openTrays(): { id: string; texts: string[] }[] {
     return [...this.trays.values()].map((tray) => ({
       id: tray.id,
-      texts: (this.menus.get(tray.menuSet ?? -1) ?? []).map((item) => ("text" in item ? item.text : "—")),
+      texts: (tray.menuItems ?? []).map((item) => ("text" in item ? item.text : "—")),
     }));
   }
 
@@ -36,6 +37,7 @@ export class TrayFake {
         const tray = this.trays.get(args.rid as number);
         if (tray === undefined) throw "tray icon not found";
         tray.menuSet = args.menu as number;
+        tray.menuItems = this.menus.get(tray.menuSet);
         return null;
       },
       "plugin:resources|close": (args) => {

@@ -76,7 +76,8 @@ describe("the queue row", () => {
     expect(view.container.querySelectorAll(".job-card:not(.job-card--free)")).toHaveLength(cards);
     expect(view.container.querySelectorAll(".job-card--free")).toHaveLength(free);
     expect(view.text()).toContain("Estimated time: 30 ~ 60s");
-    expect(view.text()).toContain("+1.25");
+    // A waiting job's reward stands after "+" and a blank.
+    expect(view.container.querySelector(".job-card:not(.job-card--free) .reward")!.textContent).toBe("+ 1.25");
   });
 
   it("shows the running job first with its progress, status and the id's last ten characters", async () => {

@@ -3,7 +3,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vite
 import { JobConsumer, type JobConsumerServices } from "../../work/jobs/job-consumer.ts";
 import { openJobCrashScope } from "../../work/jobs/job-crash-report.ts";
 import type { JobOrder } from "../../work/jobs/job-order.ts";
-import type { CompletionBody } from "../../work/jobs/job-requests.ts";
+import type { CompletionBody, UploadAnswer } from "../../work/jobs/job-requests.ts";
 import { createJobRunLoop } from "../../work/jobs/job-run-loop.ts";
 import type { CurrentJob } from "../../work/jobs/job-store.ts";
 import { createModelStore } from "../../work/models/model-store.ts";
@@ -22,10 +22,17 @@ interface Fixture {
   /** What `docker_run_container` answers, rejects with, or does while it runs. */
   run?: (name: string) => Promise<unknown>;
   download?: () => Promise<Uint8Array<ArrayBuffer>>;
-  upload?: () => Promise<{ url: string }>;
+  /** The upload's answer: the envelope's `data`, which the backend may leave out. */
+  upload?: () => Promise<unknown>;
   complete?: (body: CompletionBody) => Promise<unknown>;
   remove?: () => Promise<null>;
   models?: ReturnType<typeof modelRecord>[];
+}
+
+/** A model's requirements without the `gpu` member, as some catalogue items come. */
+function withoutGpu(): ReturnType<typeof modelRecord>["config"] {
+  const { gpu: _gpu, ...config } = modelRecord("OD", IMAGE).config;
+  return config;
 }
 
 const installed = (fields: Partial<ReturnType<typeof modelRecord>> = {}) =>
@@ -64,7 +71,9 @@ function consumer(fixture: Fixture = {}) {
     docker: docker as unknown as JobConsumerServices["docker"],
     uploadFileToCdn: async (upload) => {
       uploads.push(upload);
-      return (fixture.upload ?? (async () => ({ url: "http://127.0.0.1:9/files/result.png" })))();
+      return (
+        fixture.upload ?? (async () => ({ url: "http://127.0.0.1:9/files/result.png" }))
+      )() as Promise<UploadAnswer>;
     },
     completeOrderJob: async (body) => {
       completions.push(body);
@@ -246,6 +255,18 @@ describe("a failed step", () => {
       "Failed to upload result: Payload Too Large (Code: UPLOAD_FILE_TO_CDN_FAILED)",
     ],
     [
+      "an upload answer without its data",
+      { upload: async () => undefined },
+      { status: "Uploading result", percentage: 50 },
+      "Failed to upload result: The upload answer holds no url (Code: UPLOAD_FILE_TO_CDN_FAILED)",
+    ],
+    [
+      "an upload answer without a url",
+      { upload: async () => ({ path: "/files/result.png" }) },
+      { status: "Uploading result", percentage: 50 },
+      "Failed to upload result: The upload answer holds no url (Code: UPLOAD_FILE_TO_CDN_FAILED)",
+    ],
+    [
       "the completion",
       { complete: async () => Promise.reject(answered(500, "")) },
       { status: "Completing job", percentage: 60 },
@@ -260,6 +281,7 @@ describe("a failed step", () => {
     expect(c.docker.removeContainer).toHaveBeenCalledWith("zorvane-f");
     expect(c.sleeps).toEqual([3000]);
     expect(c.balance).toEqual([]);
+    if (at.status !== "Completing job") expect(c.completions).toEqual([]);
 
     const message = text.replace(/ \(Code: \w+\)$/, "");
     expect(reports).toHaveLength(1);
@@ -357,6 +379,7 @@ describe("the image of an order", () => {
       IMAGE,
       false,
     ],
+    ["an installed model's reference, declaring no GPU", [installed({ config: withoutGpu() })], IMAGE, true],
     ["no model's image", [installed()], "127.0.0.1:5000/other:v1", undefined],
     ["a model not installed", [modelRecord("OD", IMAGE)], IMAGE, undefined],
     ["a model switched off", [installed({ isEnabled: false })], IMAGE, undefined],

@@ -113,16 +113,16 @@ describe("the auto-run switch", () => {
 });
 
 describe("waitUntilImagesIdle", () => {
-  it("waits while the running order uses an image of the repository, and not for a queued one", async () => {
+  it("waits while a running or queued order uses an image of the repository", async () => {
     const { store } = jobStore();
     await waitUntilImagesIdle(store, ["reg/model:v2"]);
     store.getState().addPendingJob(order("other", "reg/other:v1"));
-    store.getState().addPendingJob(order("queued", "reg/model:v1"));
     await waitUntilImagesIdle(store, ["reg/model:v2"]);
+    store.getState().addPendingJob(order("queued", "reg/model:v1"));
 
-    store.getState().removePendingJob(order("other"));
     let done = false;
     const waiting = waitUntilImagesIdle(store, ["127.0.0.1:5000/x:v9", "reg/model:v2"]).then(() => (done = true));
+    store.getState().removePendingJob(order("other"));
     store.getState().addLog({ message: "unrelated change", level: "info" });
     await Promise.resolve();
     expect(done).toBe(false);

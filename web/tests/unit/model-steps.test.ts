@@ -170,12 +170,16 @@ describe("the install step", () => {
     expect(trail.at(-1)).toEqual(["report succeeded"]);
   });
 
-  it("waits for the running job of the model's old image before pulling", async () => {
+  it("waits for the running and the queued jobs of the model's old image before pulling", async () => {
     const { services, jobs, trail, pull } = harness([
       modelRecord("m", IMAGE, { isOutOfDate: true, prevDockerName: OLD_IMAGE }),
     ]);
+    jobs.getState().addPendingJob(jobOrder("job-0", { image: "127.0.0.1:5000/other:v1" }));
     jobs.getState().addPendingJob(jobOrder("job-1", { image: OLD_IMAGE }));
     const running = installModel(services, "m", check);
+    await settle();
+    expect(trail.map(([name]) => name)).not.toContain("pull");
+    jobs.getState().removePendingJob({ id: "job-0" });
     await settle();
     expect(trail.map(([name]) => name)).not.toContain("pull");
     jobs.getState().removePendingJob({ id: "job-1" });

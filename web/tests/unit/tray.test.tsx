@@ -39,7 +39,8 @@ describe("the tray icon", () => {
       tooltip: "Kelu AI",
       showMenuOnLeftClick: false,
     });
-    expect(tray.menus.get(options!.menu)).toEqual([
+    expect(options!.menuSet).toBe(options!.menu);
+    expect(options!.menuItems).toEqual([
       { id: "show_window", text: "Show window" },
       { id: "check_for_updates", text: "Check for updates" },
       { item: "Separator" },
@@ -75,6 +76,21 @@ describe("the tray icon", () => {
     await vi.waitFor(() => expect(shim.callsOf("plugin:app|default_window_icon")).toHaveLength(1));
     await trayWorkDoneOrIdle();
     expect(shim.callsOf("plugin:tray|new")).toEqual([]);
+    expect(tray.menus.size).toBe(0);
+  });
+
+  it("keeps no menu of its own open: each icon holds the menu it shows", async () => {
+    await renderView(<SystemTray />);
+    await vi.waitFor(() => expect(tray.openTrays()).toEqual([{ id: "main", texts: ENGLISH }]));
+    for (const language of ["de-DE", "en-US"]) {
+      await act(async () => {
+        await i18n.changeLanguage(language);
+      });
+      await vi.waitFor(() => expect(tray.openTrays()[0]?.texts[0]).toBe(i18n.t("tray.label.show_window")));
+      await trayWorkDoneOrIdle();
+      expect(tray.menus.size).toBe(0);
+    }
+    expect(shim.callsOf("plugin:menu|new")).toHaveLength(3);
   });
 });
 

@@ -118,7 +118,8 @@ export class JobConsumer {
       .getState()
       .getInstalledModels()
       .find((installed) => installed.dockerName === this.job.dockerConfig.image);
-    return model?.config.gpu.vram.total === 0;
+    // A model that declares no GPU at all needs no GPU memory either.
+    return model !== undefined && (model.config.gpu?.vram?.total ?? 0) === 0;
   }
 
   private async completionBody(result: RunResult): Promise<CompletionBody> {
@@ -157,7 +158,13 @@ export class JobConsumer {
   async uploadFileToCdn(bytes: Uint8Array<ArrayBuffer>, fileName: string, mimeType: string): Promise<UploadAnswer> {
     this.updateStatus("Uploading result", 40);
     try {
-      return await this.services.uploadFileToCdn({ file: new Blob([bytes], { type: mimeType }), fileName });
+      // The backend's envelope may come without its `data`, or `data` without the `url`.
+      const answer: UploadAnswer | undefined = await this.services.uploadFileToCdn({
+        file: new Blob([bytes], { type: mimeType }),
+        fileName,
+      });
+      if (typeof answer?.url !== "string" || answer.url === "") throw "The upload answer holds no url";
+      return answer;
     } catch (error) {
       console.error("Error uploading result", getErrorMessage(error));
       throw stepFailure("UPLOAD_FILE_TO_CDN_FAILED", error);

@@ -1,5 +1,5 @@
-// Waits for the job that is running now to leave the images of a model alone: the first queued
-// order is the one running while the queue is not empty.
+// Waits for the jobs to leave the images of a model alone: the order running now (the first of
+// the queue) and every order queued behind it.
 import { repositoryOf } from "../models/image-reference.ts";
 import type { JobStore } from "./job-store.ts";
 
@@ -8,13 +8,11 @@ export interface JobStoreReader {
   subscribe(listener: (state: JobStore) => void): () => void;
 }
 
-/** Resolves at once, or when the running order no longer uses an image of these references' repositories. */
+/** Resolves at once, or when no running or queued order uses an image of these references' repositories. */
 export function waitUntilImagesIdle(jobs: JobStoreReader, references: readonly string[]): Promise<void> {
   const repositories = new Set(references.map(repositoryOf));
-  const busy = (state: JobStore) => {
-    const running = state.pendingJobs[0];
-    return running !== undefined && repositories.has(repositoryOf(running.dockerConfig.image));
-  };
+  const busy = (state: JobStore) =>
+    state.pendingJobs.some((order) => repositories.has(repositoryOf(order.dockerConfig.image)));
   if (!busy(jobs.getState())) return Promise.resolve();
   return new Promise((resolve) => {
     const stop = jobs.subscribe((state) => {

@@ -27,7 +27,8 @@ export interface CatalogueItem {
     cpu: { model: string };
     ram: { total: number };
     disk: { total: number };
-    gpu: { vram: { total: number } };
+    /** Absent for a model that declares no GPU. */
+    gpu?: { vram: { total: number } };
   };
   [field: string]: unknown;
 }

@@ -10,20 +10,17 @@
 #   silent        nothing, for an hour
 #   binary        lines with invalid UTF-8 and a NUL byte, then a result line
 #   keep-running  a result line, then an hour of nothing
+#   late-result   JOB_SECONDS (default 3) of nothing, then a result line
 #   lines         JOB_LINES numbered lines, then a result line
 #   stderr        a result line on standard error
-# The scripts that stream output while they run wait 0.3 s first: the engine here loses output
-# written between the container's start and the attach (result, no-result and file write at
-# once and exercise the replay of what came before the attach). Long waits end on SIGTERM, so
-# a stop does not wait for the engine's grace period.
+#   paced         a line, a line written in two halves 2 s apart, then 1 s later a result line
+# Every script writes from its first instant. Long waits end on SIGTERM, so a stop does not
+# wait for the engine's grace period.
 trap 'exit 143' TERM
 idle() {
   sleep "$1" &
   wait
 }
-case "$JOB_SCRIPT" in
-  progress | long-result | binary | keep-running | lines | stderr) idle 0.3 ;;
-esac
 result='{"status":"success","output":"done"}'
 case "$JOB_SCRIPT" in
   result) echo "$result" ;;
@@ -78,11 +75,23 @@ case "$JOB_SCRIPT" in
     echo "$result"
     idle 3600
     ;;
+  late-result)
+    idle "${JOB_SECONDS:-3}"
+    echo "$result"
+    ;;
   lines)
     seq 1 "${JOB_LINES:-1000}" | sed 's/^/line /'
     echo "$result"
     ;;
   stderr) echo "$result" >&2 ;;
+  paced)
+    echo 'a line'
+    printf 'half '
+    idle 2
+    echo 'written'
+    idle 1
+    echo "$result"
+    ;;
   *)
     echo "unknown JOB_SCRIPT: $JOB_SCRIPT" >&2
     exit 2

@@ -2,11 +2,8 @@
 #   file     (default) writes them to /tmp/detections.json and names that file as output_path
 #   inline   prints them as the result line's output
 #   none     prints a line without a result and exits with code 3
-# It waits 0.3 s before its first line, so that the attach sees every line as it comes, and
-# DETECT_SECONDS (default 0) between its two progress lines.
+# It waits DETECT_SECONDS (default 0) between its two progress lines.
 trap 'exit 143' TERM
-sleep 0.3 &
-wait
 echo '{"status":"running","message":"Loading the detector","progress":20}'
 sleep "${DETECT_SECONDS:-0}" &
 wait

@@ -17,9 +17,14 @@ export function TrainAIPage() {
   const [isRewardHistoryOpen, setIsRewardHistoryOpen] = useState(false);
   const shown = usePageShown();
   const video = useRef<HTMLVideoElement>(null);
+  const wasHidden = useRef(false);
   useEffect(() => {
-    if (shown) void video.current?.play().catch(() => {});
-    else video.current?.pause();
+    const clip = video.current;
+    if (clip === null) return;
+    if (!shown) clip.pause();
+    // It plays by itself when it first shows; after a pause it is started again.
+    else if (wasHidden.current) void Promise.resolve(clip.play()).catch(() => {});
+    wasHidden.current = !shown;
   }, [shown]);
   return (
     <FadingWrapper className={shown ? "train-page" : "train-page train-page--out-of-sight"}>

@@ -1,6 +1,7 @@
 // Idle CPU of the program with the dashboard open: a member signed in on the stand-in network,
 // the default model installed, no job; the program's processes (its own and WebKit's) are
-// sampled over a quiet spell. Prints one line per round and the median.
+// sampled over a quiet spell, with the window shown and then hidden (as "Hide to tray" hides
+// it). Prints one line per round and the medians.
 //   node bench/dashboard_idle.mjs [ROUNDS] [SECONDS]
 
 import { readFileSync } from "node:fs";
@@ -26,22 +27,35 @@ function cpuSeconds(pids) {
 }
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const samples = [];
+// The CPU share of one core that the program's processes take over the next `seconds`.
+async function idlePercent(node) {
+  const pids = node.driver.programs();
+  const before = cpuSeconds(pids);
+  await sleep(seconds * 1000);
+  return ((cpuSeconds(pids) - before) / seconds) * 100;
+}
+
+const shown = [];
+const hidden = [];
 for (let round = 0; round < rounds; round += 1) {
   const node = await startNode();
   try {
     await node.signInWithQr();
     await node.waitForDefaultModel();
     await sleep(5000);
-    const pids = node.driver.programs();
-    const before = cpuSeconds(pids);
-    await sleep(seconds * 1000);
-    const percent = ((cpuSeconds(pids) - before) / seconds) * 100;
-    samples.push(percent);
-    console.log(`  round ${round + 1}: ${percent.toFixed(1)} % of one core`);
+    shown.push(await idlePercent(node));
+    await node.session.invoke("plugin:window|hide", { label: "main" });
+    const visibility = await node.session.execute("return document.visibilityState");
+    await sleep(5000);
+    hidden.push(await idlePercent(node));
+    console.log(
+      `  round ${round + 1}: ${shown.at(-1).toFixed(1)} % of one core shown, ` +
+        `${hidden.at(-1).toFixed(2)} % hidden (page ${visibility})`,
+    );
   } finally {
     await node.stop();
   }
 }
-samples.sort((a, b) => a - b);
-console.log(`idle CPU with the dashboard open, % of one core: median ${samples[Math.floor(samples.length / 2)].toFixed(1)}`);
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+console.log(`idle CPU with the dashboard open, % of one core: median ${median(shown).toFixed(1)}`);
+console.log(`idle CPU with the window hidden, % of one core: median ${median(hidden).toFixed(2)}`);

@@ -1,6 +1,7 @@
 // Reads the printed output of the benchmarks (bench/run, system_info_bench, dashboard_idle.mjs,
-// the fault soak) from standard input and prints one Markdown table of their figures, each beside what it is
-// compared with and the ratio where there is one.
+// page_download.mjs, job_log.mjs, the fault soak) from standard input and prints one Markdown
+// table of their figures, each beside what it is compared with and the ratio where there is
+// one.
 
 import { readFileSync } from "node:fs";
 
@@ -13,7 +14,9 @@ const plainLine = /^\s+(.+?)\s{2,}([\d.]+ \w+)(.*)$/;
 const shellRow = /^(start-up to window shown ms|resident memory MiB|idle CPU % of one core)\s+([\d.]+)\s+([\d.]+)\s+([\d.]+)$/;
 const pingLine = /^\s+median ([\d.]+ ms), p90 ([\d.]+ ms) \(goal: (.+)\)$/;
 const systemInfoLine = /^(system_overview|gpu_list_of_this_machine)\/repeats:\d+_median\s+([\d.]+ \w+)/;
-const dashboardLine = /^idle CPU with the dashboard open, % of one core: median ([\d.]+)$/;
+const dashboardLine = /^(idle CPU with the (?:dashboard open|window hidden)), % of one core: median ([\d.]+)$/;
+const gibLine = /^a file of 1 GiB (reaches|does NOT reach) the page(?: in ([\d.]+ s))?(.*)$/;
+const goalLine = /^\s+(.+?)\s{2,}([\d.]+ \w+)\s+\(goal (.+)\)$/;
 const soakJobLine = /^soak: job \d+\/(\d+) /;
 const soakMemoryLine = /^soak: resident memory (after \d+ jobs|at the end): program ([\d.]+) MiB, web process ([\d.]+) MiB$/;
 const soakFaultLine = /^soak: (\d+) failed only because of an injected passing fault$/;
@@ -28,7 +31,12 @@ for (const line of readFileSync(0, "utf8").split("\n")) {
     const name = match[1] === "system_overview" ? "get_system_overview per call" : "get_all_gpu_info per call";
     rows.push([name, match[2], "", "", ""]);
   } else if ((match = dashboardLine.exec(line))) {
-    rows.push(["idle CPU with the dashboard open, % of one core", match[1], "", "", ""]);
+    const goal = match[1].endsWith("hidden") ? "<= 0.5" : "<= 5";
+    rows.push([`${match[1]}, % of one core`, match[2], "", "", goal]);
+  } else if ((match = gibLine.exec(line))) {
+    rows.push(["a file of 1 GiB downloaded into the page", match[2] ?? `fails${match[3]}`, "", "", "reaches the page"]);
+  } else if ((match = goalLine.exec(line))) {
+    rows.push([`${heading}: ${match[1]}`, match[2], "", "", match[3]]);
   } else if ((match = soakJobLine.exec(line))) {
     soak.orders = match[1];
   } else if ((match = soakMemoryLine.exec(line))) {

@@ -16,8 +16,7 @@
 
 namespace kelu {
 
-// The value a command answers; members keep the order in which the body wrote them. A byte
-// sequence is a binary value (AnswerValue::binary), answered as an array of integers 0-255.
+// The value a command answers; members keep the order in which the body wrote them.
 using AnswerValue = nlohmann::ordered_json;
 
 // Arguments a page call sent as raw bytes instead of JSON.

@@ -5,6 +5,7 @@
 
 #include "config.hpp"
 #include "docker/docker_manager.hpp"
+#include "stream_offers.hpp"
 #include "system_info/system_info.hpp"
 
 namespace kelu {
@@ -16,6 +17,7 @@ Result<void> register_managed_records(ManagedState& state, const Settings& setti
   auto docker = docker::DockerManager::create();
   if (!docker) return std::move(docker).take_error();
   state.manage(std::make_shared<docker::DockerManager>(std::move(*docker)));
+  state.manage(std::make_shared<StreamOffers>());
 
   auto config = EnvConfig::create("PRODUCTION", settings.env);
   if (!config) return std::move(config).take_error();

@@ -2,14 +2,10 @@
 //   run:      docker_run_container of a job that prints its result at once, against
 //             `docker run --rm` of the same image;
 //   lines:    a job printing LINES lines, every one checked at the page hook in order, against
-//             the same pushes through the log bridge alone (the floor);
-//   download: docker_download_from_container of a file of MIB MiB against `docker cp`, with
-//             the peak memory of a process that does only that download.
-// Usage: job_containers_bench ROUNDS LINES MIB
-//        job_containers_bench --peak-memory command|native CONTAINER PATH   (one download,
-//        prints the process's peak resident memory in MiB)
+//             the same pushes through the log bridge alone (the floor).
+// The result file download is measured as the page holds it (bench/page_download.mjs).
+// Usage: job_containers_bench ROUNDS LINES
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,7 +18,6 @@
 #include <vector>
 
 #include "app_util.hpp"
-#include "docker/containers/container_download.hpp"
 #include "docker/containers/job_container_commands.hpp"
 #include "docker/docker_manager.hpp"
 #include "lib.hpp"
@@ -68,12 +63,6 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-double peak_mib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
 // The engine client's settings with the engine's own API version as prefix (the engine here
 // may serve an older one than the fixed "/v1.47").
 docker::EngineClientSettings engine_settings() {
@@ -116,9 +105,6 @@ class Commands {
     return call("docker_run_container", {{"image", kImage}, {"name", name}, {"env", env}});
   }
 
-  const docker::DockerManager& manager() { return *state_->get<docker::DockerManager>(); }
-  CommandRuntime& runtime() { return runtime_; }
-
   std::vector<std::string> scripts() {
     std::vector<std::string> seen;
     app->loop.run_and_wait([&] { seen = app->main_view.scripts(); });
@@ -150,49 +136,15 @@ bool lines_in_order(const std::vector<std::string>& scripts, int count) {
   return next == count + 1;
 }
 
-int peak_memory(const std::string& mode, const std::string& container, const std::string& path) {
-  Commands commands;
-  std::size_t size = 0;
-  if (mode == "native") {
-    auto bytes = testing::run_awaitable(
-        commands.runtime().context(),
-        docker::download_from_container(commands.manager(), container, path));
-    size = bytes ? bytes->size() : 0;
-  } else {
-    size =
-        commands.call("docker_download_from_container", {{"container", container}, {"path", path}})
-            .size();
-  }
-  std::printf("%.1f %zu\n", peak_mib(), size);
-  return 0;
-}
-
-// The peak memory of a fresh process doing one download.
-double download_peak(const std::string& mode, const std::string& container) {
-  char self[4096];
-  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  self[std::max<ssize_t>(length, 0)] = '\0';
-  const std::string command =
-      std::string(self) + " --peak-memory " + mode + " " + container + " /tmp/result.bin";
-  FILE* out = popen(command.c_str(), "r");
-  double peak = 0;
-  if (out == nullptr || std::fscanf(out, "%lf", &peak) != 1) peak = -1;
-  if (out != nullptr) pclose(out);
-  return peak;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5 && std::string(argv[1]) == "--peak-memory")
-    return peak_memory(argv[2], argv[3], argv[4]);
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: job_containers_bench ROUNDS LINES MIB\n");
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: job_containers_bench ROUNDS LINES\n");
     return 2;
   }
   const int rounds = std::stoi(argv[1]);
   const int lines = std::stoi(argv[2]);
-  const long mib = std::stol(argv[3]);
   Commands commands;
   const std::string result_env = "JOB_SCRIPT=result";
 
@@ -235,43 +187,5 @@ int main(int argc, char** argv) {
   std::printf("  docker_run_container   %.3f s  (%.2fx, goal <= 1.5x)\n", app_lines,
               app_lines / floor);
 
-  const std::string file_name = container_name("file");
-  const std::string made = commands.run_job(
-      file_name, {"JOB_SCRIPT=file", "JOB_FILE_BYTES=" + std::to_string(mib * 1024 * 1024)});
-  if (made.starts_with("error: ")) {
-    std::fprintf(stderr, "file job: %s\n", made.c_str());
-    return 1;
-  }
-  const std::string copy = "/tmp/kelu-bench-" + std::to_string(getpid()) + ".bin";
-  std::vector<double> cli_copies;
-  std::vector<double> app_copies;
-  std::vector<double> native_copies;
-  for (int round = 0; round < rounds; ++round) {
-    cli_copies.push_back(timed([&] {
-      run_quietly({"docker", "cp", file_name + ":/tmp/result.bin", copy});
-    }));
-    std::remove(copy.c_str());
-    app_copies.push_back(timed([&] {
-      commands.call("docker_download_from_container",
-                    {{"container", file_name}, {"path", "/tmp/result.bin"}});
-    }));
-    native_copies.push_back(timed([&] {
-      (void)testing::run_awaitable(
-          commands.runtime().context(),
-          docker::download_from_container(commands.manager(), file_name, "/tmp/result.bin"));
-    }));
-  }
-  const double native_peak = download_peak("native", file_name);
-  const double command_peak = download_peak("command", file_name);
-  commands.call("docker_remove_container", {{"container", file_name}});
-  const double goal = 1.5 * static_cast<double>(mib) + 64;
-  std::printf("download of a %ld MiB file, median of %d rounds\n", mib, rounds);
-  std::printf("  docker cp                        %.3f s\n", median(cli_copies));
-  std::printf("  download, bytes (native)         %.3f s  (%.2fx), peak %.0f MiB\n",
-              median(native_copies), median(native_copies) / median(cli_copies), native_peak);
-  std::printf(
-      "  docker_download_from_container   %.3f s  (%.2fx, goal <= 1.2x), peak %.0f MiB"
-      " (goal <= %.0f MiB; the answer's JSON text is most of it)\n",
-      median(app_copies), median(app_copies) / median(cli_copies), command_peak, goal);
   return 0;
 }

@@ -38,9 +38,9 @@ class GtkApp : public App,
         invoke_key_(std::move(invoke_key)),
         loop_([this](std::function<void()>& task) { guarded([&] { task(); }); }),
         plugins_(std::move(plugins)),
-        dispatcher_(std::move(commands), std::move(state), runtime_),
+        dispatcher_(std::move(commands), state, runtime_),
         entry_(invoke_key_, context_.access_list, plugins_, dispatcher_),
-        page_(*this, context_, loop_, options.automation),
+        page_(*this, context_, loop_, options.automation, state->get<StreamOffers>()),
         report_crash_(options.report_crash) {
     events_ = std::make_shared<EventService>();
     plugins_.add("window", std::make_shared<WindowService>(

@@ -44,8 +44,12 @@ struct PendingReply {
 }  // namespace
 
 GtkPageView::GtkPageView(PageViewHost& host, const AppContext& context, EventLoop& loop,
-                         bool automation)
-    : host_(host), context_(context), loop_(loop), automation_(automation) {}
+                         bool automation, std::shared_ptr<StreamOffers> offers)
+    : host_(host),
+      context_(context),
+      loop_(loop),
+      automation_(automation),
+      offers_(std::move(offers)) {}
 
 WebKitWebView* GtkPageView::create(const WindowSettings& settings,
                                    const std::vector<std::string>& scripts, bool context_menu) {
@@ -150,6 +154,15 @@ void GtkPageView::serve_asset(WebKitURISchemeRequest* request, gpointer self) {
   auto* page = static_cast<GtkPageView*>(self);
   page->host_.guarded([&] {
     const std::string uri = webkit_uri_scheme_request_get_uri(request);
+    const std::string_view path = webkit_uri_scheme_request_get_path(request);
+    if (is_app_url(uri) && path.starts_with(StreamOffers::path_prefix)) {
+      // Streams go to this page only, and each to its first request.
+      auto stream = page->offers_ && webkit_uri_scheme_request_get_web_view(request) == page->view_
+                        ? page->offers_->claim(path)
+                        : nullptr;
+      if (stream) return finish_scheme_request(request, std::move(stream));
+      return finish_scheme_request(request, Result<ServedAsset>(fail("nothing is offered here")));
+    }
     finish_scheme_request(
         request,
         is_app_url(uri) ? page->context_.assets->serve(webkit_uri_scheme_request_get_path(request))

@@ -18,6 +18,7 @@
 #include "shell/app_builder.hpp"
 #include "shell/command_entry.hpp"
 #include "shell/web_process_ends.hpp"
+#include "stream_offers.hpp"
 
 namespace kelu {
 
@@ -47,8 +48,10 @@ class PageViewHost {
 
 class GtkPageView : public WebView {
  public:
-  // `automation` lets WebKitWebDriver drive the page.
-  GtkPageView(PageViewHost& host, const AppContext& context, EventLoop& loop, bool automation);
+  // `automation` lets WebKitWebDriver drive the page; `offers` (when there are any) are the
+  // streams that the page reads at their addresses under the application's origin.
+  GtkPageView(PageViewHost& host, const AppContext& context, EventLoop& loop, bool automation,
+              std::shared_ptr<StreamOffers> offers);
 
   // Makes the web view in its own web context, with `scripts` run at document start in the top
   // frame of the application's origin, in order. Without `context_menu` the pointer's context
@@ -89,6 +92,7 @@ class GtkPageView : public WebView {
   const AppContext& context_;
   EventLoop& loop_;
   bool automation_;
+  std::shared_ptr<StreamOffers> offers_;
   WebKitWebView* view_ = nullptr;
 };
 

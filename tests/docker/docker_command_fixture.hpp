@@ -11,6 +11,7 @@
 #include "docker/docker_manager.hpp"
 #include "docker/images/docker_commands.hpp"
 #include "lib.hpp"
+#include "stream_offers.hpp"
 #include "support/test_app.hpp"
 
 namespace kelu::docker::testing {
@@ -29,6 +30,7 @@ class DockerCommandFixture : public ::testing::Test {
     ASSERT_TRUE(manager.ok());
     state = std::make_shared<ManagedState>();
     state->manage(std::make_shared<DockerManager>(std::move(*manager)));
+    state->manage(offers);
   }
 
   // Dispatches one page call and waits for its answer: the answer's JSON text, or "error: "
@@ -49,6 +51,26 @@ class DockerCommandFixture : public ::testing::Test {
     return result ? *result : "error: " + result.error();
   }
 
+  // docker_download_from_container as the page reads it: the bytes at the answer's address
+  // (claimed as the page claims it), or "error: " followed by the rejection's text or by the
+  // failure that ended the bytes.
+  std::string download(nlohmann::json arguments) {
+    const std::string answer = call("docker_download_from_container", std::move(arguments));
+    if (answer.starts_with("error: ") || answer == "no answer") return answer;
+    const auto offered = nlohmann::json::parse(answer);
+    auto stream = offers->claim(offered.at("url").get<std::string>());
+    if (!stream) return "nothing offered: " + answer;
+    std::string bytes;
+    std::vector<std::uint8_t> buffer(1 << 20);
+    while (true) {
+      auto read = stream->bytes->read(buffer.data(), buffer.size());
+      if (!read) return "error: " + read.error();
+      if (*read == 0) break;
+      bytes.append(reinterpret_cast<const char*>(buffer.data()), *read);
+    }
+    return bytes;
+  }
+
   // The scripts handed to the main window so far.
   std::vector<std::string> scripts() {
     std::vector<std::string> seen;
@@ -60,6 +82,7 @@ class DockerCommandFixture : public ::testing::Test {
   MonitorLimits monitor_limits;
   std::shared_ptr<::kelu::testing::TestApp> app = std::make_shared<::kelu::testing::TestApp>();
   std::shared_ptr<ManagedState> state = std::make_shared<ManagedState>();
+  std::shared_ptr<StreamOffers> offers = std::make_shared<StreamOffers>();
   CommandRuntime runtime;
 };
 

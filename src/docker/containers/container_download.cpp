@@ -1,6 +1,9 @@
-// A file copied out of a container: the engine's tar archive streamed to a reader thread.
+// A file copied out of a container: the engine's tar archive streamed to a reader thread and
+// its first member's data on into a byte stream.
 #include "docker/containers/container_download.hpp"
 
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
@@ -17,7 +20,6 @@ namespace kelu::docker {
 namespace {
 
 namespace asio = boost::asio;
-using Bytes = std::vector<std::uint8_t>;
 
 // Pieces of the archive held for the reader at most; beyond this the download waits.
 constexpr std::size_t kMostQueued = 4 * 1024 * 1024;
@@ -33,7 +35,8 @@ EngineRequest archive_request(const std::string& container, const std::string& p
 
 // The archive's pieces on their way from the download (on the command runtime, which never
 // blocks here) to the archive reader (on a thread of its own, which waits for them), and the
-// reader's answer on its way back. Any thread.
+// reader's news on its way back: the declared size once the header is read, then its answer.
+// Any thread.
 class ArchivePipe {
  public:
   // The download's side.
@@ -53,11 +56,15 @@ class ArchivePipe {
     failure_ = std::move(failure);
     arrived_.notify_one();
   }
+  std::optional<std::uint64_t> declared_size() const {
+    std::lock_guard lock(mutex_);
+    return declared_size_;
+  }
   bool answered() const {
     std::lock_guard lock(mutex_);
     return answer_.has_value();
   }
-  Result<Bytes> take_answer() {
+  Result<void> take_answer() {
     std::lock_guard lock(mutex_);
     return std::move(*answer_);
   }
@@ -75,7 +82,11 @@ class ArchivePipe {
     if (failure_) return fail(*failure_);
     return std::optional<std::string>();
   }
-  void answer(Result<Bytes> answer) {
+  void declare_size(std::uint64_t size) {
+    std::lock_guard lock(mutex_);
+    declared_size_ = size;
+  }
+  void answer(Result<void> answer) {
     std::lock_guard lock(mutex_);
     answer_.emplace(std::move(answer));
   }
@@ -87,33 +98,65 @@ class ArchivePipe {
   std::size_t queued_ = 0;
   bool ended_ = false;
   std::optional<std::string> failure_;
-  std::optional<Result<Bytes>> answer_;
+  std::optional<std::uint64_t> declared_size_;
+  std::optional<Result<void>> answer_;
+};
+
+// The first member's data on its way into the file's byte stream, within the size bound.
+class FileSink : public EntrySink {
+ public:
+  FileSink(ArchivePipe& pipe, ByteStream& bytes) : pipe_(pipe), bytes_(bytes) {}
+
+  Result<void> begin(std::uint64_t declared_size) override {
+    if (declared_size > kMostFileBytes) return fail(std::string(kFileTooLargeText));
+    pipe_.declare_size(declared_size);
+    return {};
+  }
+  Result<void> write(const std::uint8_t* data, std::size_t size) override {
+    written_ += size;
+    if (written_ > kMostFileBytes) return fail(std::string(kFileTooLargeText));
+    if (!bytes_.write(data, size)) return fail(docker_error("the download was abandoned"));
+    return {};
+  }
+
+ private:
+  ArchivePipe& pipe_;
+  ByteStream& bytes_;
+  std::uint64_t written_ = 0;
 };
 
 // The answer of the reader thread; an exception ends here as a failure.
-Result<Bytes> read_first_entry(ArchivePipe& pipe) {
+Result<void> read_first_entry(ArchivePipe& pipe, ByteStream& bytes) {
   try {
-    return extract_first_entry([&] { return pipe.next_piece(); });
+    FileSink sink(pipe, bytes);
+    return stream_first_entry([&] { return pipe.next_piece(); }, sink);
   } catch (const std::exception& e) {
     return fail(std::string("the archive could not be read: ") + e.what());
   }
 }
 
 // The reader thread, ended on every way out of the download: told that no more pieces come,
-// it finishes at once, and it is joined.
+// it finishes at once (the file's stream is closed when the reader has not answered, so that
+// no write keeps it waiting), and it is joined.
 class ArchiveReader {
  public:
-  explicit ArchiveReader(std::shared_ptr<ArchivePipe> pipe)
-      : pipe_(pipe), thread_([pipe] { pipe->answer(read_first_entry(*pipe)); }) {}
+  ArchiveReader(std::shared_ptr<ArchivePipe> pipe, std::shared_ptr<ByteStream> bytes)
+      : pipe_(pipe), bytes_(bytes), thread_([pipe, bytes] {
+          auto answer = read_first_entry(*pipe, *bytes);
+          bytes->finish(answer ? std::nullopt : std::optional(answer.error()));
+          pipe->answer(std::move(answer));
+        }) {}
   ArchiveReader(const ArchiveReader&) = delete;
   ArchiveReader& operator=(const ArchiveReader&) = delete;
   ~ArchiveReader() {
     pipe_->end(docker_error("the download ended"));
+    if (!pipe_->answered()) bytes_->close();
     thread_.join();
   }
 
  private:
   std::shared_ptr<ArchivePipe> pipe_;
+  std::shared_ptr<ByteStream> bytes_;
   std::thread thread_;
 };
 
@@ -123,40 +166,74 @@ asio::awaitable<void> pause(asio::steady_timer& timer) {
   co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
 }
 
+// One download: the engine's answer, read while the reader has room, until the reader has
+// answered.
+class ArchiveDownload {
+ public:
+  ArchiveDownload(std::unique_ptr<EngineStream> body, const asio::any_io_executor& executor)
+      : body_(std::move(body)), timer_(executor), reader_(pipe_, bytes_) {}
+
+  const std::shared_ptr<ArchivePipe>& pipe() const { return pipe_; }
+  const std::shared_ptr<ByteStream>& bytes() const { return bytes_; }
+
+  // Hands the archive's pieces to the reader until `enough` holds or the archive ends.
+  template <typename Enough>
+  asio::awaitable<void> read(Enough enough) {
+    while (body_ && !enough()) {
+      if (!pipe_->has_room()) {
+        co_await pause(timer_);
+        continue;
+      }
+      auto piece = co_await body_->read_some();
+      if (!piece || !*piece) {
+        pipe_->end(piece ? std::nullopt : std::optional(docker_error(piece.error())));
+        body_.reset();
+        break;
+      }
+      pipe_->push(std::move(**piece));
+    }
+    while (!enough()) co_await pause(timer_);
+  }
+
+  // The rest of the archive, until the reader has answered; the connection is then done with.
+  static asio::awaitable<void> finish(std::unique_ptr<ArchiveDownload> self) {
+    co_await self->read([&] { return self->pipe_->answered(); });
+  }
+
+ private:
+  std::unique_ptr<EngineStream> body_;
+  asio::steady_timer timer_;
+  std::shared_ptr<ArchivePipe> pipe_ = std::make_shared<ArchivePipe>();
+  std::shared_ptr<ByteStream> bytes_ = std::make_shared<ByteStream>();
+  ArchiveReader reader_;
+};
+
 }  // namespace
 
-asio::awaitable<Result<Bytes>> download_from_container(DockerManager manager, std::string container,
-                                                       std::string path) {
+asio::awaitable<Result<ContainerFile>> download_from_container(DockerManager manager,
+                                                               std::string container,
+                                                               std::string path) {
   if (!is_valid_container_name(container)) {
     co_return fail(docker_error(std::string(kInvalidContainerNameText)));
   }
   auto body = co_await manager.engine().open(archive_request(container, path));
   if (!body) co_return fail(docker_error(body.error()));
 
-  // The archive is read while it arrives; once the reader has its answer (the first member is
-  // complete, or the archive is no good) nothing more is read.
-  auto pipe = std::make_shared<ArchivePipe>();
-  ArchiveReader reader(pipe);
-  asio::steady_timer timer(co_await asio::this_coro::executor);
-  while (!pipe->answered()) {
-    if (!pipe->has_room()) {
-      co_await pause(timer);
-      continue;
-    }
-    auto piece = co_await (*body)->read_some();
-    if (!piece) {
-      pipe->end(docker_error(piece.error()));
-      break;
-    }
-    if (!*piece) {
-      pipe->end();
-      break;
-    }
-    pipe->push(std::move(**piece));
+  // The archive is read while it arrives, up to the first member's header here and on after
+  // the answer; once the reader has its answer (the member is complete, or the archive is no
+  // good) nothing more is read.
+  const auto executor = co_await asio::this_coro::executor;
+  auto download = std::make_unique<ArchiveDownload>(std::move(*body), executor);
+  const auto pipe = download->pipe();
+  co_await download->read([&] { return pipe->declared_size() || pipe->answered(); });
+  const auto size = pipe->declared_size();
+  if (!size) {
+    co_await ArchiveDownload::finish(std::move(download));
+    co_return pipe->take_answer().take_error();
   }
-  body->reset();  // the connection is done with
-  while (!pipe->answered()) co_await pause(timer);
-  co_return pipe->take_answer();
+  ContainerFile file{*size, download->bytes()};
+  asio::co_spawn(executor, ArchiveDownload::finish(std::move(download)), asio::detached);
+  co_return file;
 }
 
 }  // namespace kelu::docker

@@ -1,11 +1,19 @@
 // The job container page commands: their inputs, the container call and the answer.
 #include "docker/containers/job_container_commands.hpp"
 
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
 #include "docker/containers/container_download.hpp"
 #include "docker/containers/job_container_removal.hpp"
 #include "docker/containers/job_container_run.hpp"
 #include "docker/docker_manager.hpp"
 #include "docker/engine/docker_names.hpp"
+#include "stream_offers.hpp"
 
 namespace kelu::docker {
 namespace {
@@ -17,6 +25,18 @@ namespace asio = boost::asio;
 Result<void> job_container_only(const std::string& name, std::string_view failure) {
   if (name.starts_with("zorvane-")) return {};
   return fail(std::string(failure) + std::string(kNotJobContainerText));
+}
+
+// How long a downloaded file waits for the page to read it.
+constexpr auto kClaimWait = std::chrono::seconds(60);
+
+// Closes the download at `address` when the page has not claimed it in time.
+asio::awaitable<void> withdraw_unclaimed(std::shared_ptr<StreamOffers> offers,
+                                         std::string address) {
+  asio::steady_timer timer(co_await asio::this_coro::executor, kClaimWait);
+  boost::system::error_code ignored;
+  co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
+  offers->withdraw(address);
 }
 
 asio::awaitable<Result<AnswerValue>> run_container_command(CommandInputs& in) {
@@ -50,9 +70,15 @@ asio::awaitable<Result<AnswerValue>> download_from_container_command(CommandInpu
   auto job = job_container_only(*container, "Docker error: ");
   if (!job) co_return std::move(job).take_error();
 
-  auto bytes = co_await download_from_container(**manager, std::move(*container), std::move(*path));
-  if (!bytes) co_return std::move(bytes).take_error();
-  co_return AnswerValue::binary(std::move(*bytes));
+  auto offers = in.managed<StreamOffers>("streamOffers");
+  if (!offers) co_return std::move(offers).take_error();
+
+  auto file = co_await download_from_container(**manager, std::move(*container), std::move(*path));
+  if (!file) co_return std::move(file).take_error();
+  std::string address = (*offers)->offer({file->bytes, file->size});
+  asio::co_spawn(co_await asio::this_coro::executor, withdraw_unclaimed(*offers, address),
+                 asio::detached);
+  co_return AnswerValue{{"url", std::move(address)}, {"size", file->size}};
 }
 
 asio::awaitable<Result<AnswerValue>> remove_container_command(CommandInputs& in) {

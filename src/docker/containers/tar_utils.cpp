@@ -57,10 +57,33 @@ std::string reader_text(archive* a) {
   return text != nullptr ? text : "the archive could not be read";
 }
 
+std::string too_large_text(std::uint64_t size_limit) {
+  return "the archive's first member holds more than " + std::to_string(size_limit) + " bytes";
+}
+
+// Collects the data, with room reserved for what the header declares (up to a bound).
+class CollectingSink : public EntrySink {
+ public:
+  explicit CollectingSink(std::uint64_t size_limit) : size_limit_(size_limit) {}
+  Result<void> begin(std::uint64_t declared_size) override {
+    data_.reserve(static_cast<std::size_t>(std::min({declared_size, kMostReserved, size_limit_})));
+    return {};
+  }
+  Result<void> write(const std::uint8_t* data, std::size_t size) override {
+    data_.insert(data_.end(), data, data + size);
+    return {};
+  }
+  std::vector<std::uint8_t> take() { return std::move(data_); }
+
+ private:
+  std::uint64_t size_limit_;
+  std::vector<std::uint8_t> data_;
+};
+
 }  // namespace
 
-Result<std::vector<std::uint8_t>> extract_first_entry(const ArchivePieceReader& next_piece,
-                                                      std::uint64_t size_limit) {
+Result<void> stream_first_entry(const ArchivePieceReader& next_piece, EntrySink& sink,
+                                std::uint64_t size_limit) {
   PieceSource source;
   source.next_piece = &next_piece;
   std::unique_ptr<archive, ArchiveFree> reader(archive_read_new());
@@ -73,24 +96,31 @@ Result<std::vector<std::uint8_t>> extract_first_entry(const ArchivePieceReader& 
   if (source.failure) return fail(*source.failure);
   if (header != ARCHIVE_OK && header != ARCHIVE_WARN) return fail(std::string(kEmptyTarText));
 
-  std::vector<std::uint8_t> data;
-  if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0) {
-    const auto declared = static_cast<std::uint64_t>(archive_entry_size(entry));
-    data.reserve(static_cast<std::size_t>(std::min({declared, kMostReserved, size_limit})));
-  }
+  const std::uint64_t declared = archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0
+                                     ? static_cast<std::uint64_t>(archive_entry_size(entry))
+                                     : 0;
+  if (declared > size_limit) return fail(too_large_text(size_limit));
+  if (auto begun = sink.begin(declared); !begun) return begun;
+
   // Blocks come with their offsets: a gap before one, or before the end, is a hole of zeros.
+  std::uint64_t written = 0;
   const auto place = [&](la_int64_t offset, const void* block, std::size_t size) -> Result<void> {
-    if (offset < 0 || static_cast<std::uint64_t>(offset) < data.size()) {
+    if (offset < 0 || static_cast<std::uint64_t>(offset) < written) {
       return fail("the archive's first member has its sparse blocks out of order");
     }
     if (static_cast<std::uint64_t>(offset) + size > size_limit) {
-      return fail("the archive's first member holds more than " + std::to_string(size_limit) +
-                  " bytes");
+      return fail(too_large_text(size_limit));
     }
-    data.resize(static_cast<std::size_t>(offset));
-    const auto* bytes = static_cast<const std::uint8_t*>(block);
-    data.insert(data.end(), bytes, bytes + size);
-    return {};
+    static constexpr std::uint8_t zeros[64 * 1024] = {};
+    while (written < static_cast<std::uint64_t>(offset)) {
+      const auto count = static_cast<std::size_t>(
+          std::min<std::uint64_t>(sizeof zeros, static_cast<std::uint64_t>(offset) - written));
+      if (auto wrote = sink.write(zeros, count); !wrote) return wrote;
+      written += count;
+    }
+    if (size == 0) return {};
+    written += size;
+    return sink.write(static_cast<const std::uint8_t*>(block), size);
   };
   while (true) {
     const void* block = nullptr;
@@ -99,20 +129,25 @@ Result<std::vector<std::uint8_t>> extract_first_entry(const ArchivePieceReader& 
     const int read = archive_read_data_block(reader.get(), &block, &size, &offset);
     if (source.failure) return fail(*source.failure);
     if (read == ARCHIVE_EOF) {
-      auto placed = place(std::max(offset, static_cast<la_int64_t>(data.size())), nullptr, 0);
-      if (!placed) return std::move(placed).take_error();
-      break;
+      return place(std::max(offset, static_cast<la_int64_t>(written)), nullptr, 0);
     }
     if (read < ARCHIVE_WARN) {
       // The archive has ended: the data breaks off with it, and the bytes present are the
       // answer.
-      if (source.ended) break;
+      if (source.ended) return {};
       return fail(reader_text(reader.get()));
     }
-    auto placed = place(offset, block, size);
-    if (!placed) return std::move(placed).take_error();
+    if (auto placed = place(offset, block, size); !placed) return placed;
   }
-  return data;
+}
+
+Result<std::vector<std::uint8_t>> extract_first_entry(const ArchivePieceReader& next_piece,
+                                                      std::uint64_t size_limit) {
+  CollectingSink sink(size_limit);
+  if (auto read = stream_first_entry(next_piece, sink, size_limit); !read) {
+    return std::move(read).take_error();
+  }
+  return sink.take();
 }
 
 }  // namespace kelu::docker

@@ -1,7 +1,8 @@
-// The result file download against the stand-in engine: the request, the byte answer and the
-// failure texts.
+// The result file download against the stand-in engine: the request, the bytes at the
+// answer's one-time address, the size bound and the failure texts.
 #include <gtest/gtest.h>
 
+#include "docker/containers/container_download.hpp"
 #include "docker/docker_command_fixture.hpp"
 #include "docker/tar_archive_builder.hpp"
 #include "support/stand_in_engine.hpp"
@@ -19,20 +20,35 @@ class ContainerDownloadTest : public DockerCommandFixture {
 
   std::string download(nlohmann::json arguments = {{"container", "zorvane-1"},
                                                    {"path", "/tmp/result file.bin"}}) {
-    return call("docker_download_from_container", std::move(arguments));
+    return DockerCommandFixture::download(std::move(arguments));
+  }
+  std::string answer() {
+    return call("docker_download_from_container",
+                {{"container", "zorvane-1"}, {"path", "/tmp/result file.bin"}});
   }
 
   StandInEngine engine;
 };
 
-TEST_F(ContainerDownloadTest, TheFirstMembersBytesAreAnsweredAsIntegers) {
+TEST_F(ContainerDownloadTest, TheFirstMembersBytesAreReadOnceAtTheAnswersAddress) {
   const std::string data{'\0', '\x09', '\x0a', '\x63', '\x64', '\xff'};
   const std::string archive =
       tar_member("result file.bin", data) + tar_member("next", "x") + tar_end();
   // In pieces that cut headers and data.
   engine.answer_with({StandInEngine::chunked(
       200, {archive.substr(0, 100), archive.substr(100, 450), archive.substr(550)}, 10ms)});
-  EXPECT_EQ(download(), "[0,9,10,99,100,255]");
+  const auto offered = nlohmann::json::parse(answer());
+  EXPECT_EQ(offered.at("size"), 6);
+  const std::string address = offered.at("url");
+  EXPECT_TRUE(address.starts_with("/_bytes/")) << address;
+  EXPECT_EQ(address.size(), std::string("/_bytes/").size() + 32);
+  auto stream = offers->claim(address);
+  ASSERT_TRUE(stream);
+  EXPECT_FALSE(offers->claim(address));  // once
+  std::uint8_t buffer[16];
+  auto read = stream->bytes->read(buffer, sizeof buffer);
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer), *read), data);
   const auto requests = engine.requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0],
@@ -40,8 +56,30 @@ TEST_F(ContainerDownloadTest, TheFirstMembersBytesAreAnsweredAsIntegers) {
             "Host: localhost\r\nContent-Type: application/json\r\nContent-Length: 0\r\n\r\n");
 
   engine.answer_with({StandInEngine::chunked(200, {tar_member("empty", "") + tar_end()})});
-  EXPECT_EQ(download(), "[]");
+  EXPECT_EQ(download(), "");
+  // A file whose archive ends early gives the bytes present.
+  engine.answer_with({StandInEngine::chunked(200, {tar_header("cut", 4000) + "abc"})});
+  EXPECT_EQ(download(), "abc");
   EXPECT_TRUE(scripts().empty());  // a download logs nothing
+}
+
+// Up to 1 GiB, a file streams; a larger one fails at its header, before any data is read.
+TEST_F(ContainerDownloadTest, FilesAboveOneGibFailAtTheirHeader) {
+  engine.answer_with({StandInEngine::chunked(200, {tar_header("big", kMostFileBytes + 1)})});
+  EXPECT_EQ(answer(), "error: " + std::string(kFileTooLargeText));
+  engine.answer_with({StandInEngine::chunked(200, {tar_header("big", kMostFileBytes) + "xyz"})});
+  EXPECT_EQ(nlohmann::json::parse(answer()).at("size"), kMostFileBytes);
+}
+
+// A download whose page never reads it, or stops reading, ends: the engine's connection is let
+// go and the next download runs.
+TEST_F(ContainerDownloadTest, AnUnreadDownloadEndsWhenItsStreamIsClosed) {
+  const std::string big = tar_member("f", std::string(16 * 1024 * 1024, 'x')) + tar_end();
+  engine.answer_with({StandInEngine::chunked(200, {big}),
+                      StandInEngine::chunked(200, {tar_member("f", "ok") + tar_end()})});
+  const auto offered = nlohmann::json::parse(answer());
+  offers->withdraw(offered.at("url").get<std::string>());
+  EXPECT_EQ(download(), "ok");
 }
 
 TEST_F(ContainerDownloadTest, FailuresAnswerTheirTexts) {

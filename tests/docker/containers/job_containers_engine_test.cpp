@@ -3,6 +3,7 @@
 // the engine's job containers, so ctest runs them one at a time (RESOURCE_LOCK).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <future>
 #include <sstream>
@@ -233,41 +234,65 @@ TEST_F(JobContainersEngineTest, AResultFileDownloadsByteForByte) {
   const std::string answer = run_job(name, "file", {"JOB_FILE_BYTES=" + std::to_string(kBytes)});
   ASSERT_EQ(answer, R"("{\"status\":\"success\",\"output_path\":\"/tmp/result.bin\"}")");
 
-  const std::string downloaded =
-      call("docker_download_from_container", {{"container", name}, {"path", "/tmp/result.bin"}});
-  ASSERT_TRUE(downloaded.starts_with("[0,1,2,")) << downloaded.substr(0, 100);
-  const auto bytes = nlohmann::json::parse(downloaded).get<std::vector<int>>();
-  ASSERT_EQ(bytes.size(), kBytes);
-  for (std::size_t k = 0; k < kBytes; ++k) ASSERT_EQ(bytes[k], static_cast<int>(k % 256)) << k;
+  const std::string downloaded = download({{"container", name}, {"path", "/tmp/result.bin"}});
+  ASSERT_EQ(downloaded.size(), kBytes) << downloaded.substr(0, 100);
+  for (std::size_t k = 0; k < kBytes; ++k) {
+    ASSERT_EQ(static_cast<unsigned char>(downloaded[k]), k % 256) << k;
+  }
 
   // The job script itself, as the image holds it.
   std::ifstream script(KELU_SOURCE_DIR "/tests/docker/images/jobs/job.sh", std::ios::binary);
   std::stringstream text;
   text << script.rdbuf();
-  const auto script_bytes = nlohmann::json::parse(call("docker_download_from_container",
-                                                       {{"container", name}, {"path", "/job.sh"}}))
-                                .get<std::vector<unsigned char>>();
-  EXPECT_EQ(std::string(script_bytes.begin(), script_bytes.end()), text.str());
+  EXPECT_EQ(download({{"container", name}, {"path", "/job.sh"}}), text.str());
 
   // A folder's first member is the folder itself.
-  EXPECT_EQ(call("docker_download_from_container", {{"container", name}, {"path", "/tmp"}}), "[]");
-  const std::string missing =
-      call("docker_download_from_container", {{"container", name}, {"path", "/no/such/file"}});
+  EXPECT_EQ(download({{"container", name}, {"path", "/tmp"}}), "");
+  const std::string missing = download({{"container", name}, {"path", "/no/such/file"}});
   EXPECT_TRUE(missing.starts_with("error: Docker error: Docker responded with status code 404: "))
       << missing;
   const std::string unknown =
-      call("docker_download_from_container",
-           {{"container", "zorvane-unknown-container"}, {"path", "/job.sh"}});
+      download({{"container", "zorvane-unknown-container"}, {"path", "/job.sh"}});
   EXPECT_EQ(unknown,
             "error: Docker error: Docker responded with status code 404: No such container: "
             "zorvane-unknown-container");
   EXPECT_TRUE(scripts().size() > 0);  // only the run logged anything
   const std::size_t logged = scripts().size();
   use_engine(proxy->address() + ".none");
-  const std::string stopped =
-      call("docker_download_from_container", {{"container", name}, {"path", "/job.sh"}});
+  const std::string stopped = download({{"container", name}, {"path", "/job.sh"}});
   EXPECT_TRUE(stopped.starts_with("error: Docker error: error trying to connect to ")) << stopped;
   EXPECT_EQ(scripts().size(), logged);
+}
+
+// A result file of exactly 1 GiB is read whole; one byte more fails before any data is read.
+TEST_F(JobContainersEngineTest, AResultFileOfOneGibDownloadsAndALargerOneFails) {
+  constexpr std::uint64_t kGib = std::uint64_t{1} << 30;
+  const std::string name = container_name();
+  ASSERT_EQ(run_job(name, "sparse-file", {"JOB_FILE_BYTES=" + std::to_string(kGib)}),
+            R"("{\"status\":\"success\",\"output_path\":\"/tmp/result.bin\"}")");
+  const auto offered = nlohmann::json::parse(
+      call("docker_download_from_container", {{"container", name}, {"path", "/tmp/result.bin"}}));
+  ASSERT_EQ(offered.at("size"), kGib);
+  auto stream = offers->claim(offered.at("url").get<std::string>());
+  ASSERT_TRUE(stream);
+  std::vector<std::uint8_t> buffer(1 << 20);
+  std::uint64_t total = 0;
+  bool zeros = true;
+  while (true) {
+    auto read = stream->bytes->read(buffer.data(), buffer.size());
+    ASSERT_TRUE(read.ok()) << read.error();
+    if (*read == 0) break;
+    total += *read;
+    zeros = zeros && std::all_of(buffer.begin(), buffer.begin() + *read, [](auto b) { return !b; });
+  }
+  EXPECT_EQ(total, kGib);
+  EXPECT_TRUE(zeros);
+
+  const std::string larger = container_name();
+  ASSERT_EQ(run_job(larger, "sparse-file", {"JOB_FILE_BYTES=" + std::to_string(kGib + 1)}),
+            R"("{\"status\":\"success\",\"output_path\":\"/tmp/result.bin\"}")");
+  EXPECT_EQ(download({{"container", larger}, {"path", "/tmp/result.bin"}}),
+            "error: Docker error: the file is larger than 1 GiB (1073741824 bytes)");
 }
 
 TEST_F(JobContainersEngineTest, RemovalStopsARunningContainerAndReportsAMissingOne) {

@@ -1,6 +1,6 @@
 // Typed wrappers of the application's native commands. Each passes a command's rejection on
 // unchanged (except `docker.getListImages`) and adds no time-out and no retry.
-import { invoke } from "./ipc.ts";
+import { invoke, invokeBytes } from "./ipc.ts";
 import type {
   GpuInfo,
   ImageSummary,
@@ -16,8 +16,8 @@ const docker = {
   isInstalled: () => invoke<boolean>("docker_is_docker_desktop_installed"),
 
   /** The content of a file in a container. */
-  downloadFromContainer: async (container: string, path: string): Promise<Uint8Array<ArrayBuffer>> =>
-    Uint8Array.from(await invoke<number[]>("docker_download_from_container", { container, path })),
+  downloadFromContainer: (container: string, path: string): Promise<Uint8Array<ArrayBuffer>> =>
+    invokeBytes("docker_download_from_container", { container, path }),
 
   /** Resolves with the container's result line. */
   runContainer: (image: string, name: string, env: string[], disableGpu: boolean) =>

@@ -1,17 +1,18 @@
-// The job log: one line per entry, the newest lowest, coloured by level.
-import { useJobStore } from "../../work/jobs/job-store.ts";
+// The job log: one line per entry, the newest lowest, coloured by level. Each line keeps its row
+// while it is listed: a new entry adds one row and the one past the limit drops one.
+import { memo } from "react";
+import { type JobLogEntry, useJobStore } from "../../work/jobs/job-store.ts";
+
+const JobLogLine = memo(function JobLogLine({ entry }: { entry: JobLogEntry }) {
+  return <li className={`job-logs__line job-logs__line--${entry.level}`}>{entry.message}</li>;
+});
 
 export function JobLogs() {
   const logs = useJobStore((state) => state.logs);
   return (
     <ol className="job-logs">
-      {logs.map((entry, index) => (
-        <li
-          key={`${entry.timestamp}-${logs.length - index}`}
-          className={`job-logs__line job-logs__line--${entry.level}`}
-        >
-          {entry.message}
-        </li>
+      {logs.map((entry) => (
+        <JobLogLine key={entry.id} entry={entry} />
       ))}
     </ol>
   );

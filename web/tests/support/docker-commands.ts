@@ -50,7 +50,9 @@ export class DockerCommands {
       docker_download_from_container: (args) => {
         if (!this.containers.has(String(args.container))) throw "Docker error: No such container";
         if (args.path !== "/out/result.png") throw "Docker error: Could not find the file in container";
-        return RESULT_BYTES;
+        // The bytes at an address that the page reads with fetch, as it reads the native one.
+        const data = btoa(String.fromCharCode(...RESULT_BYTES));
+        return { url: `data:application/octet-stream;base64,${data}`, size: RESULT_BYTES.length };
       },
       docker_remove_container: (args) => {
         const name = String(args.container);

@@ -7,7 +7,7 @@ import { JobLogs } from "../../pages/train/JobLogs.tsx";
 import { JobPanel } from "../../pages/train/JobPanel.tsx";
 import { ListPendingJobs } from "../../pages/train/ListPendingJobs.tsx";
 import { TrainRadar } from "../../pages/train/TrainRadar.tsx";
-import { AUTO_RUN_KEY, useJobStore, type CurrentJob } from "../../work/jobs/job-store.ts";
+import { AUTO_RUN_KEY, LOG_LIMIT, useJobStore, type CurrentJob } from "../../work/jobs/job-store.ts";
 import { jobOrder } from "../support/jobs.ts";
 import { useModelStore } from "../../work/models/model-store.ts";
 import { image, modelRecord } from "../support/models.ts";
@@ -42,6 +42,7 @@ beforeEach(() => {
 afterEach(() => {
   unmountViews();
   vi.useRealTimers();
+  Reflect.deleteProperty(document, "visibilityState");
 });
 
 describe("the queue row", () => {
@@ -195,13 +196,19 @@ describe("CountUp", () => {
   });
 });
 
+/** Makes the page visible or hidden, as the window showing or hiding it does. */
+function setPageVisibility(state: DocumentVisibilityState) {
+  Object.defineProperty(document, "visibilityState", { value: state, configurable: true });
+  document.dispatchEvent(new Event("visibilitychange"));
+}
+
 describe("JobLogs", () => {
   it("lists the newest entry first (drawn lowest) and colours each by its level", async () => {
     useJobStore.setState({
       logs: [
-        { message: "newest", level: "success", timestamp: "2026-01-01T00:00:03.000Z" },
-        { message: "middle", level: "error", timestamp: "2026-01-01T00:00:02.000Z" },
-        { message: "oldest", level: "warning", timestamp: "2026-01-01T00:00:01.000Z" },
+        { message: "newest", level: "success", timestamp: "2026-01-01T00:00:03.000Z", id: 3 },
+        { message: "middle", level: "error", timestamp: "2026-01-01T00:00:02.000Z", id: 2 },
+        { message: "oldest", level: "warning", timestamp: "2026-01-01T00:00:01.000Z", id: 1 },
       ],
     });
     const view = await renderView(<JobLogs />);
@@ -211,6 +218,32 @@ describe("JobLogs", () => {
       ["middle", "error"],
       ["oldest", "warning"],
     ]);
+  });
+
+  it("keeps every listed line's row when the full log takes a new line: one row added, one dropped", async () => {
+    const store = useJobStore.getState();
+    useJobStore.setState({ logs: [] });
+    for (let n = 1; n <= LOG_LIMIT; n += 1) store.addLog({ message: `line ${n}`, level: "info" });
+    const view = await renderView(<JobLogs />);
+    const rows = () => [...view.container.querySelectorAll("li")];
+    const before = rows();
+    const added: Node[] = [];
+    const removed: Node[] = [];
+    const watch = new MutationObserver((records) => {
+      for (const record of records) {
+        added.push(...record.addedNodes);
+        removed.push(...record.removedNodes);
+      }
+    });
+    watch.observe(view.container.querySelector("ol")!, { childList: true });
+    await act(async () => store.addLog({ message: "line 501", level: "info" }));
+    await act(async () => {});
+    watch.disconnect();
+    const after = rows();
+    expect(after).toHaveLength(LOG_LIMIT);
+    expect(added.map((row) => row.textContent)).toEqual(["line 501"]);
+    expect(removed).toEqual([before.at(-1)]);
+    expect(after.slice(1)).toEqual(before.slice(0, -1));
   });
 });
 
@@ -226,5 +259,19 @@ describe("TrainRadar", () => {
     expect(counts).toEqual([1, 2, 3, 4, 5, 4, 5]);
     view.unmount();
     expect(vi.getTimerCount()).toBe(0);
+  });
+
+  it("adds no blip and runs no timer while the page is out of sight", async () => {
+    vi.useFakeTimers();
+    const view = await renderView(<TrainRadar />);
+    const blips = () => view.container.querySelectorAll(".train-radar__blip").length;
+    await act(async () => vi.advanceTimersByTime(2000));
+    await act(async () => setPageVisibility("hidden"));
+    expect(vi.getTimerCount()).toBe(0);
+    await act(async () => vi.advanceTimersByTime(10_000));
+    expect(blips()).toBe(1);
+    await act(async () => setPageVisibility("visible"));
+    await act(async () => vi.advanceTimersByTime(2000));
+    expect(blips()).toBe(2);
   });
 });

@@ -21,8 +21,9 @@ describe("the job log", () => {
     for (let n = 1; n <= 501; n++) store.getState().addLog({ message: `line ${n}`, level: "info" });
     const { logs } = store.getState();
     expect(logs).toHaveLength(500);
-    expect(logs[0]).toEqual({ message: "line 501", level: "info", timestamp: "2025-01-01T12:00:00.505Z" });
+    expect(logs[0]).toEqual({ message: "line 501", level: "info", timestamp: "2025-01-01T12:00:00.505Z", id: 501 });
     expect(logs.at(-1)!.message).toBe("line 2");
+    expect(new Set(logs.map((entry) => entry.id)).size).toBe(500);
   });
 });
 

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { NO_BRIDGE, invoke } from "../../core/bridge/ipc.ts";
+import { BYTES_BROKE_OFF, NO_BRIDGE, invoke } from "../../core/bridge/ipc.ts";
 import { nativeCommands } from "../../core/bridge/native-commands.ts";
 import { setBridge } from "../support/bridge-shim.ts";
 
@@ -19,6 +19,7 @@ function recordingBridge(answer: (cmd: string) => Promise<unknown> = () => Promi
 afterEach(() => {
   setBridge(undefined);
   vi.restoreAllMocks();
+  vi.unstubAllGlobals();
 });
 
 describe("nativeCommands", () => {
@@ -92,7 +93,10 @@ describe("nativeCommands", () => {
     ],
     ["logoutAccount", () => nativeCommands.logoutAccount(), "logout_account", {}],
   ])("%s calls its command with its arguments", async (_name, call, cmd, args) => {
-    const calls = recordingBridge((name) => Promise.resolve(name === "docker_download_from_container" ? [] : null));
+    vi.stubGlobal("fetch", () => Promise.resolve(new Response(new Uint8Array())));
+    const calls = recordingBridge((name) =>
+      Promise.resolve(name === "docker_download_from_container" ? { url: "/_bytes/0", size: 0 } : null),
+    );
     await call();
     expect(calls).toEqual([[cmd, args]]);
     // A previous image that is left out is not sent at all.
@@ -106,13 +110,52 @@ describe("nativeCommands", () => {
     await expect(nativeCommands.docker.listImages()).rejects.toBe("Docker is not running: connection refused");
   });
 
-  it("turns the file's byte values into a byte array, an empty file into an empty one", async () => {
-    recordingBridge(() => Promise.resolve([0, 127, 255]));
-    expect(await nativeCommands.docker.downloadFromContainer("c", "/f")).toEqual(new Uint8Array([0, 127, 255]));
-    recordingBridge(() => Promise.resolve([]));
-    const empty = await nativeCommands.docker.downloadFromContainer("c", "/f");
-    expect(empty).toBeInstanceOf(Uint8Array);
-    expect(empty.length).toBe(0);
+  it("reads the file's bytes once from the address the command answers", async () => {
+    const fetched: string[] = [];
+    const body = (chunks: number[][], fault?: string) =>
+      new ReadableStream<Uint8Array>({
+        start(controller) {
+          for (const chunk of chunks) controller.enqueue(new Uint8Array(chunk));
+          if (fault === undefined) controller.close();
+          else controller.error(new TypeError(fault));
+        },
+      });
+    const answerWith = (size: number, stream: ReadableStream<Uint8Array> | null, status = 200) => {
+      recordingBridge(() => Promise.resolve({ url: "/_bytes/ab12", size }));
+      vi.stubGlobal("fetch", (url: string) => {
+        fetched.push(url);
+        return Promise.resolve(new Response(stream, { status }));
+      });
+    };
+    answerWith(3, body([[0, 127], [255]]));
+    const bytes = await nativeCommands.docker.downloadFromContainer("c", "/f");
+    expect(bytes).toBeInstanceOf(Uint8Array);
+    expect(bytes).toEqual(new Uint8Array([0, 127, 255]));
+    expect(bytes.buffer.byteLength).toBe(3);
+    expect(fetched).toEqual(["/_bytes/ab12"]);
+
+    answerWith(0, body([]));
+    expect((await nativeCommands.docker.downloadFromContainer("c", "/f")).length).toBe(0);
+    // An archive that ends early: the bytes that came.
+    answerWith(5, body([[1, 2]]));
+    expect(await nativeCommands.docker.downloadFromContainer("c", "/f")).toEqual(new Uint8Array([1, 2]));
+
+    answerWith(4, body([[1]], "Load failed"));
+    await expect(nativeCommands.docker.downloadFromContainer("c", "/f")).rejects.toBe(
+      `${BYTES_BROKE_OFF}: Load failed`,
+    );
+    answerWith(1, body([[1, 2]]));
+    await expect(nativeCommands.docker.downloadFromContainer("c", "/f")).rejects.toBe(
+      `${BYTES_BROKE_OFF}: more than 1 bytes`,
+    );
+    answerWith(1, null, 404);
+    await expect(nativeCommands.docker.downloadFromContainer("c", "/f")).rejects.toBe(
+      `${BYTES_BROKE_OFF}: status 404`,
+    );
+    recordingBridge(() => Promise.reject("Docker error: the file is larger than 1 GiB (1073741824 bytes)"));
+    await expect(nativeCommands.docker.downloadFromContainer("c", "/f")).rejects.toBe(
+      "Docker error: the file is larger than 1 GiB (1073741824 bytes)",
+    );
   });
 
   it("answers an empty image list when Docker cannot list its images, and logs why", async () => {

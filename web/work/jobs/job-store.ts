@@ -12,6 +12,8 @@ export interface JobLogEntry {
   level: JobLogLevel;
   /** ISO 8601 in UTC with milliseconds. */
   timestamp: string;
+  /** Given when the entry is added, never reused: the entry's identity while it is listed. */
+  id: number;
 }
 
 export interface CurrentJob {
@@ -35,7 +37,7 @@ export interface JobStoreState {
 }
 
 export interface JobStoreActions {
-  addLog(entry: Omit<JobLogEntry, "timestamp">): void;
+  addLog(entry: Omit<JobLogEntry, "timestamp" | "id">): void;
   /** Throws "Job <id> is already in the queue" for a queued id; otherwise queues and starts the consumer. */
   addPendingJob(order: JobOrder): void;
   /** Removes every queued order with that order's id. */
@@ -63,13 +65,16 @@ export interface JobStoreOptions {
 
 export function createJobStore({ storage, now, startConsumer }: JobStoreOptions): JobStoreHook {
   const stored = storage?.getItem(AUTO_RUN_KEY) ?? null;
+  let lastLogId = 0;
   return create<JobStore>()((set, get) => ({
     logs: [],
     currentJob: null,
     pendingJobs: [],
     isAutoRunningEnabled: stored === null || stored === "true",
     addLog: (entry) =>
-      set(({ logs }) => ({ logs: [{ ...entry, timestamp: now().toISOString() }, ...logs].slice(0, LOG_LIMIT) })),
+      set(({ logs }) => ({
+        logs: [{ ...entry, timestamp: now().toISOString(), id: ++lastLogId }, ...logs].slice(0, LOG_LIMIT),
+      })),
     addPendingJob: (order) => {
       if (get().pendingJobs.some((queued) => queued.id === order.id)) {
         throw new Error(`Job ${order.id} is already in the queue`);

@@ -8,7 +8,7 @@ export type DockerStatus = "loading" | "ready" | "error";
 export const DOCKER_PING_INTERVAL_MS = 3000;
 
 /** The job log line of each status the work loop turns to. */
-export const DOCKER_STATUS_LINES: Record<DockerStatus, Omit<JobLogEntry, "timestamp">> = {
+export const DOCKER_STATUS_LINES: Record<DockerStatus, Omit<JobLogEntry, "timestamp" | "id">> = {
   loading: { message: "[Docker] Waiting for Docker to be ready...", level: "info" },
   ready: { message: "[Docker] Docker is ready, ready to start jobs", level: "info" },
   error: { message: "[Docker] Docker is not ready", level: "error" },

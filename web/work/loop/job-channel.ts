@@ -44,7 +44,7 @@ export interface ChannelDeps {
  * still trying to reconnect), so the "disconnect" handler still reports, then detaches.
  */
 export function connectJobChannel(socket: Socket, { jobs, setStatus }: ChannelDeps): () => void {
-  const log = (entry: Omit<JobLogEntry, "timestamp">) => jobs.getState().addLog(entry);
+  const log = (entry: Omit<JobLogEntry, "timestamp" | "id">) => jobs.getState().addLog(entry);
   const failed = (message: unknown) => {
     setStatus("error");
     log({ message: `[WS] Error while connecting to server ${String(message)}`, level: "error" });

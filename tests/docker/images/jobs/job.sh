@@ -4,6 +4,8 @@
 #   long-result   a result line of 64 KiB, written in 16 pieces
 #   file          a file of JOB_FILE_BYTES bytes (default 3 MiB; byte k is k mod 256) at
 #                 /tmp/result.bin, then a result line naming it as output_path
+#   sparse-file   a file of JOB_FILE_BYTES zero bytes that takes no room (a hole) at
+#                 /tmp/result.bin, then the same result line
 #   no-result     a line without a result, then exit code 3
 #   silent        nothing, for an hour
 #   binary        lines with invalid UTF-8 and a NUL byte, then a result line
@@ -53,6 +55,10 @@ case "$JOB_SCRIPT" in
     done
     head -c "$bytes" /tmp/block >/tmp/result.bin
     rm /tmp/block
+    echo '{"status":"success","output_path":"/tmp/result.bin"}'
+    ;;
+  sparse-file)
+    truncate -s "$JOB_FILE_BYTES" /tmp/result.bin
     echo '{"status":"success","output_path":"/tmp/result.bin"}'
     ;;
   no-result)

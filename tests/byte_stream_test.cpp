@@ -1,0 +1,111 @@
+// The bounded byte queue between two threads and the one-time addresses of streams.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <numeric>
+#include <thread>
+
+#include "byte_stream.hpp"
+#include "stream_offers.hpp"
+
+namespace kelu {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string read_all(ByteStream& stream, std::size_t step) {
+  std::string text;
+  std::vector<std::uint8_t> buffer(step);
+  while (true) {
+    auto read = stream.read(buffer.data(), buffer.size());
+    if (!read) return text + "|error: " + read.error();
+    if (*read == 0) return text;
+    text.append(reinterpret_cast<const char*>(buffer.data()), *read);
+  }
+}
+
+TEST(ByteStreamTest, BytesArriveInOrderWhileTheWriterWaitsForRoom) {
+  ByteStream stream(10);
+  std::vector<std::uint8_t> bytes(1000);
+  std::iota(bytes.begin(), bytes.end(), 0);
+  auto writer = std::async(std::launch::async, [&] {
+    for (std::size_t at = 0; at < bytes.size(); at += 7) {
+      if (!stream.write(bytes.data() + at, std::min<std::size_t>(7, bytes.size() - at))) return;
+    }
+    stream.finish();
+  });
+  const std::string read = read_all(stream, 3);
+  writer.get();
+  EXPECT_EQ(read, std::string(bytes.begin(), bytes.end()));
+}
+
+TEST(ByteStreamTest, AFailureComesAfterTheBytesBeforeIt) {
+  ByteStream stream;
+  const std::uint8_t bytes[] = {'a', 'b'};
+  ASSERT_TRUE(stream.write(bytes, 2));
+  stream.finish("the engine went away");
+  EXPECT_EQ(read_all(stream, 1), "ab|error: the engine went away");
+}
+
+TEST(ByteStreamTest, ClosingReleasesAWaitingWriterAndDropsWhatIsHeld) {
+  ByteStream stream(4);
+  const std::uint8_t bytes[8] = {};
+  auto writer = std::async(std::launch::async, [&] { return stream.write(bytes, 8); });
+  EXPECT_EQ(writer.wait_for(100ms), std::future_status::timeout);  // full: it waits
+  stream.close();
+  EXPECT_FALSE(writer.get());
+  EXPECT_FALSE(stream.write(bytes, 1));
+  EXPECT_EQ(read_all(stream, 4), "");
+}
+
+TEST(ByteStreamTest, AReaderThatMustNotWaitIsCalledBackWhenBytesOrTheEndArrive) {
+  ByteStream stream;
+  std::uint8_t buffer[4];
+  EXPECT_FALSE(stream.read_now(buffer, sizeof buffer));
+  int calls = 0;
+  stream.when_readable([&] { ++calls; });
+  EXPECT_EQ(calls, 0);
+  const std::uint8_t bytes[] = {'x', 'y'};
+  ASSERT_TRUE(stream.write(bytes, 2));
+  EXPECT_EQ(calls, 1);
+  auto read = stream.read_now(buffer, sizeof buffer);
+  ASSERT_TRUE(read && read->ok());
+  EXPECT_EQ(**read, 2u);
+  stream.when_readable([&] { ++calls; });
+  stream.finish();
+  EXPECT_EQ(calls, 2);
+  stream.when_readable([&] { ++calls; });  // readable already: at once
+  EXPECT_EQ(calls, 3);
+  read = stream.read_now(buffer, sizeof buffer);
+  ASSERT_TRUE(read && read->ok());
+  EXPECT_EQ(**read, 0u);
+}
+
+TEST(StreamOffersTest, AStreamIsClaimedOnceAndAWithdrawnOneIsClosed) {
+  StreamOffers offers;
+  auto bytes = std::make_shared<ByteStream>();
+  const std::string path = offers.offer({bytes, 3});
+  const std::string other_path = offers.offer({std::make_shared<ByteStream>(), 0});
+  EXPECT_NE(path, other_path);
+  EXPECT_TRUE(path.starts_with("/_bytes/"));
+  EXPECT_EQ(path.find_first_not_of("0123456789abcdef", 8), std::string::npos);
+  EXPECT_FALSE(offers.claim("/_bytes/"));
+  EXPECT_FALSE(offers.claim(path.substr(0, path.size() - 1)));
+  auto claimed = offers.claim(path);
+  ASSERT_TRUE(claimed);
+  EXPECT_EQ(claimed->size, 3u);
+  EXPECT_EQ(claimed->bytes, bytes);
+  EXPECT_FALSE(offers.claim(path));
+  offers.withdraw(path);  // claimed: untouched
+  const std::uint8_t byte = 1;
+  EXPECT_TRUE(bytes->write(&byte, 1));
+
+  auto unclaimed = std::make_shared<ByteStream>();
+  const std::string left = offers.offer({unclaimed, 1});
+  offers.withdraw(left);
+  EXPECT_FALSE(unclaimed->write(&byte, 1));
+  EXPECT_FALSE(offers.claim(left));
+}
+
+}  // namespace
+}  // namespace kelu

@@ -161,7 +161,8 @@ void GtkPageView::serve_asset(WebKitURISchemeRequest* request, gpointer self) {
                         ? page->offers_->claim(path)
                         : nullptr;
       if (stream) return finish_scheme_request(request, std::move(stream));
-      return finish_scheme_request(request, Result<ServedAsset>(fail("nothing is offered here")));
+      return finish_scheme_request(request, Result<ServedAsset>(fail("nothing is offered here")),
+                                   page->context_.content_security_policy);
     }
     finish_scheme_request(
         request,

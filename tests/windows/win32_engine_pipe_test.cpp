@@ -175,7 +175,7 @@ TEST_F(EnginePipeTest, PingAndTheImageListComeFromTheRealEngine) {
 
 TEST_F(EnginePipeTest, AJobRunsToItsResultAndItsContainerIsRemoved) {
   // Not a "zorvane-" name: the Linux tests' clean-up of leftover job containers leaves it alone.
-  const std::string name = "kelu-wine-job-" + std::to_string(GetCurrentProcessId());
+  const std::string name = "zorvane-wine-job-" + std::to_string(GetCurrentProcessId());
   EXPECT_EQ(
       call("docker_run_container",
            {{"image", "kelu-test/jobs:1"}, {"name", name}, {"env", {"JOB_SCRIPT=progress"}}}, 90s),

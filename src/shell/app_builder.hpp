@@ -66,6 +66,9 @@ class StartingPluginService : public PluginService {
 struct LaunchOptions {
   // Lets WebKitWebDriver drive the program ("--automation"). Off by default.
   bool automation = false;
+  // The web process paints on the CPU (the machine has no hardware GL): the page view then
+  // draws without accelerated compositing.
+  bool cpu_painting = false;
   // The launch's arguments, the executable first.
   std::vector<std::string> arguments;
   // Sends a crash report of a failure the program lives through (its page's web process

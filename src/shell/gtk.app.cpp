@@ -40,7 +40,7 @@ class GtkApp : public App,
         plugins_(std::move(plugins)),
         dispatcher_(std::move(commands), state, runtime_),
         entry_(invoke_key_, context_.access_list, plugins_, dispatcher_),
-        page_(*this, context_, loop_, options.automation, state->get<StreamOffers>()),
+        page_(*this, context_, loop_, options, state->get<StreamOffers>()),
         report_crash_(options.report_crash) {
     events_ = std::make_shared<EventService>();
     plugins_.add("window", std::make_shared<WindowService>(

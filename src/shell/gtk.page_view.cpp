@@ -8,6 +8,7 @@
 
 #include "shell/bridge_script.hpp"
 #include "shell/gtk.scheme_response.hpp"
+#include "shell/gtk.web_view_drawing.hpp"
 #include "shell/gtk.window.hpp"
 #include "shell/navigation.hpp"
 #include "shell/preferred_languages.hpp"
@@ -44,11 +45,12 @@ struct PendingReply {
 }  // namespace
 
 GtkPageView::GtkPageView(PageViewHost& host, const AppContext& context, EventLoop& loop,
-                         bool automation, std::shared_ptr<StreamOffers> offers)
+                         const LaunchOptions& options, std::shared_ptr<StreamOffers> offers)
     : host_(host),
       context_(context),
       loop_(loop),
-      automation_(automation),
+      automation_(options.automation),
+      cpu_painting_(options.cpu_painting),
       offers_(std::move(offers)) {}
 
 WebKitWebView* GtkPageView::create(const WindowSettings& settings,
@@ -61,6 +63,7 @@ WebKitWebView* GtkPageView::create(const WindowSettings& settings,
   g_object_unref(manager);
   g_object_unref(web_context);
 
+  apply_drawing_mode(view_, cpu_painting_);
   const GdkRGBA background = window_background(settings);
   webkit_web_view_set_background_color(view_, &background);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(decide_policy), this);

@@ -1,6 +1,7 @@
 // The page of the window "main" over WebKitGTK: the web context (the application's origin
 // served from the asset table, the preferred languages, automation), the content manager (the
-// command bridge and the services' page scripts) and the web view with its callbacks.
+// command bridge and the services' page scripts) and the web view with its callbacks and its
+// drawing.
 //
 // Thread contract: main thread only; a page call may be answered from any thread.
 
@@ -48,10 +49,11 @@ class PageViewHost {
 
 class GtkPageView : public WebView {
  public:
-  // `automation` lets WebKitWebDriver drive the page; `offers` (when there are any) are the
-  // streams that the page reads at their addresses under the application's origin.
-  GtkPageView(PageViewHost& host, const AppContext& context, EventLoop& loop, bool automation,
-              std::shared_ptr<StreamOffers> offers);
+  // The launch's `options` say whether WebKitWebDriver may drive the page and how it draws;
+  // `offers` (when there are any) are the streams that the page reads at their addresses under
+  // the application's origin.
+  GtkPageView(PageViewHost& host, const AppContext& context, EventLoop& loop,
+              const LaunchOptions& options, std::shared_ptr<StreamOffers> offers);
 
   // Makes the web view in its own web context, with `scripts` run at document start in the top
   // frame of the application's origin, in order. Without `context_menu` the pointer's context
@@ -92,6 +94,7 @@ class GtkPageView : public WebView {
   const AppContext& context_;
   EventLoop& loop_;
   bool automation_;
+  bool cpu_painting_;
   std::shared_ptr<StreamOffers> offers_;
   WebKitWebView* view_ = nullptr;
 };

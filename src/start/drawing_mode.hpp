@@ -1,5 +1,7 @@
 // How the page's web process draws: the program chooses by itself where the machine has no
-// hardware GL, and a user's own WebKit drawing variables win over its choice.
+// hardware GL (CPU painting, and then no accelerated compositing either: its frames would go
+// through the same software rasterizer), and a user's own WebKit drawing variables win over
+// its choice.
 //
 // Thread contract: choose_drawing_mode() on the main thread before any other thread exists (it
 // changes the process environment); the rest is pure, any thread.
@@ -42,8 +44,9 @@ bool paints_on_cpu(const EnvironmentLookup& environment,
 std::optional<std::vector<std::string>> egl_device_extensions();
 
 // Makes the web process paint on the CPU where paints_on_cpu() says so, by the variable that
-// WebKit reads in the web process, which inherits this process's environment. Main thread,
-// before any other thread exists.
-void choose_drawing_mode();
+// WebKit reads in the web process, which inherits this process's environment. Answers whether it
+// did: the web views then draw without accelerated compositing (apply_drawing_mode()). Main
+// thread, before any other thread exists.
+bool choose_drawing_mode();
 
 }  // namespace kelu

@@ -39,14 +39,14 @@ std::optional<std::vector<std::string>> egl_device_extensions() {
   return lists;
 }
 
-void choose_drawing_mode() {
+bool choose_drawing_mode() {
   const EnvironmentLookup environment = [](std::string_view name) -> std::optional<std::string> {
     const char* value = getenv(std::string(name).c_str());
     return value ? std::optional<std::string>(value) : std::nullopt;
   };
-  if (paints_on_cpu(environment, egl_device_extensions())) {
-    setenv(std::string(cpu_painting_variable).c_str(), "1", 0);
-  }
+  if (!paints_on_cpu(environment, egl_device_extensions())) return false;
+  setenv(std::string(cpu_painting_variable).c_str(), "1", 0);
+  return true;
 }
 
 }  // namespace kelu

@@ -19,8 +19,9 @@
 // report (sent within 2 s).
 int main(int argc, char** argv) {
   // First, before any other thread starts: both may change the environment.
-  kelu::choose_drawing_mode();
+  const bool cpu_painting = kelu::choose_drawing_mode();
   auto options = kelu::parse_launch_options(std::vector<std::string>(argv, argv + argc));
+  options.cpu_painting = cpu_painting;
   options.automation = kelu::start_automation(options.automation);
   const auto settings_file = kelu::settings_file_path();
   const auto settings = kelu::load_settings(settings_file);

@@ -3,7 +3,7 @@
 
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { existsSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -89,6 +89,26 @@ describe("a running program", () => {
       await session.execute("return document.visibilityState"),
       "visible",
     );
+  });
+
+  // Without hardware GL the program paints its page on the CPU and composites nothing through
+  // the software rasterizer, whose threads would otherwise take cores for every frame drawn.
+  test("draws on the CPU without compositing where GL is only a software rasterizer", async (t) => {
+    const renderNodes = existsSync("/dev/dri") ? readdirSync("/dev/dri") : [];
+    if (renderNodes.some((name) => name.startsWith("renderD"))) {
+      t.skip("this machine has a graphics device");
+      return;
+    }
+    const name = (path) => readFileSync(path, "utf8").trim();
+    const [web] = driver.programs().filter((pid) => name(`/proc/${pid}/comm`) === "WebKitWebProces");
+    assert.ok(web, "the page's web process runs");
+    const environment = readFileSync(`/proc/${web}/environ`, "utf8").split("\0");
+    assert.ok(environment.includes("WEBKIT_SKIA_ENABLE_CPU_RENDERING=1"));
+    // The page has drawn: its window was shown with the page in it.
+    await session.executeAsync(`const done = arguments[arguments.length - 1];
+      requestAnimationFrame(() => requestAnimationFrame(() => done(null)));`);
+    const threads = readdirSync(`/proc/${web}/task`).map((tid) => name(`/proc/${web}/task/${tid}/comm`));
+    assert.deepEqual(threads.filter((thread) => thread.startsWith("llvmpipe")), []);
   });
 
   test("hands the page window.config with the 13 keys in order", async () => {

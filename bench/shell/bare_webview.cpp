@@ -1,6 +1,7 @@
 // The floor for the shell's benchmarks: a bare WebKitGTK window of the same size showing the same
-// embedded page from the same custom scheme, with nothing else (no bridge, no services). It shows
-// its window as soon as the page has loaded.
+// embedded page from the same custom scheme, with nothing else (no bridge, no services). It draws
+// as the program does on the same machine (the same choice of CPU painting and compositing) and
+// shows its window as soon as the page has loaded.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -9,7 +10,9 @@
 
 #include "assets.hpp"
 #include "shell/gtk.scheme_response.hpp"
+#include "shell/gtk.web_view_drawing.hpp"
 #include "shell/navigation.hpp"
+#include "start/drawing_mode.hpp"
 
 namespace {
 
@@ -25,6 +28,7 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool cpu_painting = kelu::choose_drawing_mode();
   gtk_init(&argc, &argv);
   const std::string scheme(kelu::app_scheme);
   WebKitWebContext* context = webkit_web_context_get_default();
@@ -35,6 +39,7 @@ int main(int argc, char** argv) {
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWidget* view = webkit_web_view_new_with_context(context);
+  kelu::apply_drawing_mode(WEBKIT_WEB_VIEW(view), cpu_painting);
   gtk_widget_set_size_request(view, 1280, 720);
   gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
   gtk_container_add(GTK_CONTAINER(window), view);

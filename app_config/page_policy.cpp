@@ -55,12 +55,16 @@ std::string page_content_security_policy(const Settings& settings) {
   const std::vector<std::string> self = {"'self'"};
   const std::vector<std::string> none = {"'none'"};
   const std::vector<std::string> files = {"'self'", env.kelu_ai_base_url};
+  // The web engine's media player reads no custom scheme: the page plays its own clips from
+  // blob addresses of the bytes it fetched from the program.
+  std::vector<std::string> media = files;
+  media.push_back("blob:");
   const std::vector<std::string> directives = {
       directive("default-src", self),
       directive("script-src", self),
       directive("style-src", {"'self'", "'unsafe-inline'"}),
       directive("img-src", files),
-      directive("media-src", files),
+      directive("media-src", media),
       directive("font-src", self),
       directive("connect-src", connect),
       directive("worker-src", self),

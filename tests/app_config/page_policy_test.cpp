@@ -44,7 +44,7 @@ TEST_F(PagePolicyTest, ScriptsOnlyFromTheAppAndConnectionsOnlyToTheSettingsOrigi
             "'self' kelu: http://127.0.0.1:47101 http://127.0.0.1:47103 ws://127.0.0.1:47103 "
             "http://127.0.0.1:47104 ws://127.0.0.1:47104 https://www.google-analytics.com");
   EXPECT_EQ(d.at("img-src"), "'self' http://127.0.0.1:47101");
-  EXPECT_EQ(d.at("media-src"), "'self' http://127.0.0.1:47101");
+  EXPECT_EQ(d.at("media-src"), "'self' http://127.0.0.1:47101 blob:");
   EXPECT_EQ(d.at("font-src"), "'self'");
 
   settings.env.app_socket_url = "https://qr.example";

@@ -2,6 +2,7 @@
 import { useMemo } from "react";
 import { useTranslation } from "react-i18next";
 import { Loading } from "../../core/views/Loading.tsx";
+import { LoopingClip } from "../shared/LoopingClip.tsx";
 import { cloudNodeImage, cloudTrainingBackground, getMoreNodeVideo } from "../shared/page-images.ts";
 import { BalanceCard } from "./BalanceCard.tsx";
 import { CloudNode } from "./CloudNode.tsx";
@@ -36,15 +37,7 @@ export function CloudNodes() {
               <span>
                 {t("cloud_node.label.my_nodes")} ({nodes.length})
               </span>
-              <video
-                className="cloud-nodes__video"
-                src={getMoreNodeVideo}
-                autoPlay
-                muted
-                loop
-                playsInline
-                onClick={openNodeShop}
-              />
+              <LoopingClip className="cloud-nodes__video" src={getMoreNodeVideo} onClick={openNodeShop} />
             </div>
             <div className="cloud-nodes__list hidden-scrollbar">
               {nodes.map((node) => (

@@ -1,6 +1,7 @@
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { MainPageContextProvider, type MainPageContextValue } from "../../pages/main/main-page-context.tsx";
+import { LoopingClip } from "../../pages/shared/LoopingClip.tsx";
 import { Switch } from "../../pages/shared/Switch.tsx";
 import { CountUp } from "../../pages/train/CountUp.tsx";
 import { JobLogs } from "../../pages/train/JobLogs.tsx";
@@ -273,5 +274,49 @@ describe("TrainRadar", () => {
     await act(async () => setPageVisibility("visible"));
     await act(async () => vi.advanceTimersByTime(2000));
     expect(blips()).toBe(2);
+  });
+});
+
+describe("LoopingClip", () => {
+  // The web engine's player reads no custom scheme: the clip plays from a blob address of the
+  // bytes fetched from the program, which goes with the clip.
+  const address = "blob:kelu://app/clip-1";
+  const made = vi.fn(() => address);
+  const revoked = vi.fn();
+  const fetched = vi.fn(async () => new Response(new Uint8Array([0x1a, 0x45, 0xdf, 0xa3])));
+  beforeEach(() => {
+    vi.stubGlobal("fetch", fetched);
+    Object.assign(URL, { createObjectURL: made, revokeObjectURL: revoked });
+  });
+  afterEach(() => {
+    vi.unstubAllGlobals();
+    Reflect.deleteProperty(URL, "createObjectURL");
+    Reflect.deleteProperty(URL, "revokeObjectURL");
+    vi.clearAllMocks();
+  });
+  const bytesArrived = () => act(async () => new Promise((resolve) => setTimeout(resolve, 0)));
+
+  it("plays the fetched bytes from a blob address and gives the address back when it goes", async () => {
+    const view = await renderView(<LoopingClip src="/assets/videos/training.webm" />);
+    await bytesArrived();
+    const video = view.container.querySelector("video")!;
+    expect(fetched).toHaveBeenCalledWith("/assets/videos/training.webm");
+    expect(video.getAttribute("src")).toBe(address);
+    expect([video.muted, video.loop, video.autoplay]).toEqual([true, true, true]);
+    view.unmount();
+    expect(revoked).toHaveBeenCalledWith(address);
+  });
+
+  it("stands still while the page is out of sight and plays again once it shows", async () => {
+    const pause = vi.spyOn(HTMLMediaElement.prototype, "pause").mockImplementation(() => {});
+    const play = vi.spyOn(HTMLMediaElement.prototype, "play").mockImplementation(async () => {});
+    await renderView(<LoopingClip src="/assets/videos/get-more-node.mp4" />);
+    await bytesArrived();
+    const calls = () => [pause.mock.calls.length, play.mock.calls.length];
+    expect(calls()).toEqual([0, 0]);
+    await act(async () => setPageVisibility("hidden"));
+    expect(calls()).toEqual([1, 0]);
+    await act(async () => setPageVisibility("visible"));
+    expect(calls()).toEqual([1, 1]);
   });
 });

@@ -1,6 +1,6 @@
-// The spinner: an arc turning once a second, in a loop from the moment it is shown. The whole
-// picture turns (its ring is round), so the turn is a transform of one box that the compositor
-// draws, not a repaint of the picture.
+// The spinner: an arc turning once a second in quarter turns, in a loop from the moment it is
+// shown. The whole picture turns (its ring is round), so each step moves one small box and
+// repaints nothing else.
 import "./loading.css";
 
 export function Loading({ size = 24 }: { size?: number }) {

@@ -1,11 +1,14 @@
 // Idle CPU of the program with the dashboard open: a member signed in on the stand-in network,
-// the default model installed, no job; the program's processes (its own and WebKit's) are
-// sampled over a quiet spell, with the window shown and then hidden (as "Hide to tray" hides
-// it). Prints one line per round and the medians.
+// the default model installed, no job; the program's processes (its own and WebKit's, not the
+// driver's) are sampled over a quiet spell, with the window shown and then hidden (as "Hide to
+// tray" hides it: without a notification area the program minimises its window, and the
+// benchmark does the window manager's part, as a desktop would). Prints one line per round and
+// the medians.
 //   node bench/dashboard_idle.mjs [ROUNDS] [SECONDS]
 
 import { readFileSync } from "node:fs";
 
+import { minimizeOnRequest } from "../tools/driver/harness.mjs";
 import { startNode } from "../tools/driver/node-flow.mjs";
 
 const rounds = Number(process.argv[2] ?? "3");
@@ -44,10 +47,14 @@ for (let round = 0; round < rounds; round += 1) {
     await node.waitForDefaultModel();
     await sleep(5000);
     shown.push(await idlePercent(node));
+    const minimizer = minimizeOnRequest(node.display);
+    await minimizer.watching;
     await node.session.invoke("plugin:window|hide", { label: "main" });
-    const visibility = await node.session.execute("return document.visibilityState");
     await sleep(5000);
+    const visibility = await node.session.execute("return document.visibilityState");
+    if (visibility !== "hidden") throw new Error(`the page is ${visibility} after hiding its window`);
     hidden.push(await idlePercent(node));
+    minimizer.stop();
     console.log(
       `  round ${round + 1}: ${shown.at(-1).toFixed(1)} % of one core shown, ` +
         `${hidden.at(-1).toFixed(2)} % hidden (page ${visibility})`,

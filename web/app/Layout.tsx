@@ -1,6 +1,6 @@
 // The root layout: shows the window, prepares the session behind the splash page, then routes by
 // the member record for the rest of the page's life.
-import { useEffect, useEffectEvent } from "react";
+import { useEffect, useEffectEvent, useLayoutEffect } from "react";
 import { Outlet, useNavigate } from "react-router-dom";
 import { useAnalyticsConfiguration } from "../core/analytics/useAnalyticsConfiguration.ts";
 import { setCrashReportUser } from "../core/crash-report/crash-reporting.ts";
@@ -16,7 +16,8 @@ export function Layout() {
   const memberInfo = useAppStore((state) => state.memberInfo);
   const navigate = useNavigate();
 
-  useEffect(() => {
+  // Shown as soon as the layout is in the document, before its first picture is drawn.
+  useLayoutEffect(() => {
     void showMainWindow();
   }, []);
 

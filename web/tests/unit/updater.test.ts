@@ -456,25 +456,19 @@ describe("the offers the page closes", () => {
     /** Goes the way of the case; answers the offers that must have been closed, in order. */
     run: () => Promise<UpdateOffer[]>;
   }
+  /** The offer shown, then the dialog dismissed by `dismiss`. */
+  const dismissed = (name: string, dismiss: () => void): CloseCase => ({
+    name,
+    run: async () => {
+      const offer = offered("2.0");
+      await check();
+      dismiss();
+      return [offer];
+    },
+  });
   const cases: CloseCase[] = [
-    {
-      name: "'Later' in the dialog",
-      run: async () => {
-        const offer = offered("2.0");
-        await check();
-        updater.later();
-        return [offer];
-      },
-    },
-    {
-      name: "the dialog closed",
-      run: async () => {
-        const offer = offered("2.0");
-        await check();
-        updater.closeDialog();
-        return [offer];
-      },
-    },
+    dismissed("'Later' in the dialog", () => updater.later()),
+    dismissed("the dialog closed", () => updater.closeDialog()),
     {
       name: "a later check that finds nothing",
       run: async () => {

@@ -456,39 +456,27 @@ describe("the offers the page closes", () => {
     /** Goes the way of the case; answers the offers that must have been closed, in order. */
     run: () => Promise<UpdateOffer[]>;
   }
-  /** The offer shown, then the dialog dismissed by `dismiss`. */
-  const dismissed = (name: string, dismiss: () => void): CloseCase => ({
+  /** An offer shown in the dialog, then `then`. */
+  const shownThen = (name: string, then: () => unknown): CloseCase => ({
     name,
     run: async () => {
       const offer = offered("2.0");
       await check();
-      dismiss();
+      await then();
       return [offer];
     },
   });
   const cases: CloseCase[] = [
-    dismissed("'Later' in the dialog", () => updater.later()),
-    dismissed("the dialog closed", () => updater.closeDialog()),
-    {
-      name: "a later check that finds nothing",
-      run: async () => {
-        const offer = offered("2.0");
-        await check();
-        fake.answers(null);
-        await check();
-        return [offer];
-      },
-    },
-    {
-      name: "a later check that offers another release",
-      run: async () => {
-        const first = offered("2.0");
-        await check();
-        offered("2.1");
-        await check();
-        return [first];
-      },
-    },
+    shownThen("'Later' in the dialog", () => updater.later()),
+    shownThen("the dialog closed", () => updater.closeDialog()),
+    shownThen("a later check that finds nothing", () => {
+      fake.answers(null);
+      return check();
+    }),
+    shownThen("a later check that offers another release", () => {
+      offered("2.1");
+      return check();
+    }),
     {
       name: "an offer of the postponed version, which is not shown",
       run: async () => {

@@ -488,62 +488,38 @@ describe("the offers the page closes", () => {
         return [first, again];
       },
     },
-    {
-      name: "a download that fails after the dialog was closed",
-      run: async () => {
-        const offer = offered("2.0");
-        await check();
-        const done = deferred<void>();
-        fake.downloadWith([], () => done.promise);
-        const run = updater.updateNow();
-        updater.closeDialog();
-        await settle();
-        expect(fake.closed).toEqual([]);
-        done.reject("Download request failed with status: 500");
-        await run;
-        return [offer];
-      },
-    },
-    {
-      name: "a downloaded offer dismissed after its installation failed",
-      run: async () => {
-        const offer = offered("2.0");
-        await check();
-        fake.installWith(() => Promise.reject("the update has not been downloaded"));
-        await updater.updateNow();
-        expect(fake.closed).toEqual([]);
-        updater.later();
-        return [offer];
-      },
-    },
-    {
-      name: "a pending install whose installation fails",
-      run: async () => {
-        const offer = offered("2.0");
-        await check();
-        await downloadWhileBusy();
-        const stop = updater.watchPendingInstall();
-        fake.installWith(() => Promise.reject("signature does not verify"));
-        useJobStore.setState({ pendingJobs: [] });
-        await settle();
-        stop();
-        return [offer];
-      },
-    },
-    {
-      name: "a pending install that a newer downloaded one replaces",
-      run: async () => {
-        const first = offered("2.0");
-        await check();
-        await downloadWhileBusy();
-        offered("2.1");
-        await check();
-        expect(fake.closed).toEqual([]);
-        await downloadWhileBusy();
-        expect(useAppStore.getState().hasPendingUpdateInstall?.version).toBe("2.1");
-        return [first];
-      },
-    },
+    shownThen("a download that fails after the dialog was closed", async () => {
+      const done = deferred<void>();
+      fake.downloadWith([], () => done.promise);
+      const run = updater.updateNow();
+      updater.closeDialog();
+      await settle();
+      expect(fake.closed).toEqual([]);
+      done.reject("Download request failed with status: 500");
+      await run;
+    }),
+    shownThen("a downloaded offer dismissed after its installation failed", async () => {
+      fake.installWith(() => Promise.reject("the update has not been downloaded"));
+      await updater.updateNow();
+      expect(fake.closed).toEqual([]);
+      updater.later();
+    }),
+    shownThen("a pending install whose installation fails", async () => {
+      await downloadWhileBusy();
+      const stop = updater.watchPendingInstall();
+      fake.installWith(() => Promise.reject("signature does not verify"));
+      useJobStore.setState({ pendingJobs: [] });
+      await settle();
+      stop();
+    }),
+    shownThen("a pending install that a newer downloaded one replaces", async () => {
+      await downloadWhileBusy();
+      offered("2.1");
+      await check();
+      expect(fake.closed).toEqual([]);
+      await downloadWhileBusy();
+      expect(useAppStore.getState().hasPendingUpdateInstall?.version).toBe("2.1");
+    }),
   ];
 
   it.each(cases)("$name", async ({ run }) => {

@@ -9,6 +9,7 @@
 #include "shell/bridge_script.hpp"
 #include "shell/gtk.scheme_response.hpp"
 #include "shell/gtk.window.hpp"
+#include "shell/main_thread_reply.hpp"
 #include "shell/navigation.hpp"
 #include "shell/preferred_languages.hpp"
 #include "version.hpp"
@@ -16,30 +17,18 @@
 namespace kelu {
 namespace {
 
-// One page call waiting for its answer. The reply objects are WebKit's and are released on the
-// main thread only (at the very end of the process a reply may be left to the system).
-struct PendingReply {
-  WebKitScriptMessageReply* reply;
-  JSCContext* context;
-  EventLoop& loop;
-
-  PendingReply(WebKitScriptMessageReply* r, JSCContext* c, EventLoop& l)
-      : reply(webkit_script_message_reply_ref(r)), context(JSC_CONTEXT(g_object_ref(c))), loop(l) {}
-  PendingReply(const PendingReply&) = delete;
-  PendingReply& operator=(const PendingReply&) = delete;
-  ~PendingReply() {
-    if (!loop.is_main_thread()) return;
-    webkit_script_message_reply_unref(reply);
-    g_object_unref(context);
-  }
-
-  void answer(const Result<std::string>& result) const {
-    const std::string text = bridge_reply(result);
-    JSCValue* value = jsc_value_new_string(context, text.c_str());
-    webkit_script_message_reply_return_value(reply, value);
-    g_object_unref(value);
-  }
-};
+// Hands the answer of a page call to its reply object, as the text that the bridge script
+// reads. Main thread only. The value is made in `context`, which the page view keeps to the end
+// of the process: a reply carries the value to the page as serialised data, so any context
+// serves, and no answer ever holds a context of the web engine's own (whose last release would
+// tear its JavaScript runtime down).
+void answer_page_call(JSCContext* context, WebKitScriptMessageReply* reply,
+                      const Result<std::string>& result) {
+  const std::string text = bridge_reply(result);
+  JSCValue* value = jsc_value_new_string(context, text.c_str());
+  webkit_script_message_reply_return_value(reply, value);
+  g_object_unref(value);
+}
 
 }  // namespace
 
@@ -176,12 +165,15 @@ gboolean GtkPageView::message_received(WebKitUserContentManager*, JSCValue* valu
                                        WebKitScriptMessageReply* reply, gpointer self) {
   auto* page = static_cast<GtkPageView*>(self);
   page->host_.guarded([&] {
-    auto pending =
-        (std::make_shared<PendingReply>(reply, jsc_value_get_context(value), page->loop_));
-    Responder responder([pending](Result<std::string> answer) {
-      if (pending->loop.is_main_thread()) return pending->answer(answer);
-      pending->loop.post([pending, answer = std::move(answer)] { pending->answer(answer); });
-    });
+    // The reply is answered and released on the main thread, whichever thread settles the call
+    // or lets go of it last (a command's task on the runtime, say).
+    if (page->answers_ == nullptr) page->answers_ = jsc_context_new();
+    auto held = main_thread_hold(webkit_script_message_reply_ref(reply),
+                                 webkit_script_message_reply_unref, page->loop_);
+    Responder responder = main_thread_responder(
+        page->loop_, [context = page->answers_, held](const Result<std::string>& answer) {
+          answer_page_call(context, held.get(), answer);
+        });
     std::string message;
     if (jsc_value_is_string(value)) {
       gchar* text = jsc_value_to_string(value);

@@ -3,6 +3,7 @@
 #include "docker/job_run_state.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace kelu::docker {
 

@@ -25,6 +25,8 @@ class CommandInputs {
   AppHandle& app() const { return *request_.app; }
   const std::shared_ptr<AppHandle>& app_handle() const { return request_.app; }
   Responder& responder() { return request_.responder; }
+  // The page that sent the request (PageGenerations).
+  PageGeneration page() const { return request_.page; }
 
   template <typename T>
   Result<std::shared_ptr<T>> managed(std::string_view key) const {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app_handle.hpp"
+#include "page_generations.hpp"
 #include "result.hpp"
 
 namespace kelu {
@@ -58,6 +59,8 @@ struct Request {
   CommandArguments arguments;
   std::shared_ptr<AppHandle> app;
   Responder responder;
+  // The page that sent it: work it starts is let go once that page is gone.
+  PageGeneration page = 0;
 };
 
 }  // namespace kelu

@@ -21,6 +21,10 @@ DockerManager::DockerManager(std::shared_ptr<const EngineClient> client,
                              MonitorLimits monitor_limits)
     : client_(std::move(client)), monitor_limits_(monitor_limits) {}
 
+void DockerManager::follow_pages(PageGenerations& pages) const {
+  pages.on_begin([monitored = monitored_](PageGeneration page) { monitored->let_go_before(page); });
+}
+
 asio::awaitable<Result<std::string>> DockerManager::ping() const {
   auto body = co_await client_->send(engine_request("GET", "/_ping"));
   if (!body) co_return fail("Docker is not running: " + body.error());

@@ -43,6 +43,9 @@ class DockerManager {
 
   // The job containers that runs of this process are monitoring (shared by every copy).
   const std::shared_ptr<MonitoredContainers>& monitored_containers() const { return monitored_; }
+  // From now on, whenever `pages` begins a generation, the runs of the pages before it are let
+  // go: their monitoring ends and the leftover clean-up may remove their containers.
+  void follow_pages(PageGenerations& pages) const;
   const MonitorLimits& monitor_limits() const { return monitor_limits_; }
 
   // GET /_ping: the answer's text ("OK"), invalid UTF-8 replaced by U+FFFD, or

@@ -42,11 +42,13 @@ std::optional<BridgeCall> read_call(std::string_view message, std::string_view i
 }  // namespace
 
 CommandEntry::CommandEntry(std::string invoke_key, const AccessList& access_list,
-                           const PluginRegistry& plugins, Dispatcher& dispatcher)
+                           const PluginRegistry& plugins, Dispatcher& dispatcher,
+                           const PageGenerations& pages)
     : invoke_key_(std::move(invoke_key)),
       access_list_(access_list),
       plugins_(plugins),
-      dispatcher_(dispatcher) {}
+      dispatcher_(dispatcher),
+      pages_(pages) {}
 
 void CommandEntry::receive(std::string_view message, const PageSender& sender,
                            std::shared_ptr<AppHandle> app, Responder responder) {
@@ -80,7 +82,7 @@ void CommandEntry::receive(std::string_view message, const PageSender& sender,
   }
 
   Request request{std::move(call->command), std::move(call->arguments), std::move(app),
-                  std::move(responder)};
+                  std::move(responder), pages_.current()};
   if (!dispatcher_.dispatch_command(request)) request.responder.reject(not_found);
 }
 

@@ -9,6 +9,7 @@
 #include "access_list.hpp"
 #include "command_request.hpp"
 #include "lib.hpp"
+#include "page_generations.hpp"
 #include "shell/plugin.hpp"
 
 namespace kelu {
@@ -26,13 +27,14 @@ struct PageSender {
 //    and come from a page of the application's origin; anything else is refused before dispatch.
 // 2. Plug-in commands ("plugin:...") pass the access list, then go to their service.
 // 3. Every other command goes to the dispatcher; a name it does not know is answered
-//    "Command {name} not found".
+//    "Command {name} not found". The request carries the page generation it came from (the
+//    current one of `pages`), so that the work it starts can be let go with its page.
 //
 // Thread contract: receive() on the main thread only. Answers may come from any thread.
 class CommandEntry {
  public:
   CommandEntry(std::string invoke_key, const AccessList& access_list, const PluginRegistry& plugins,
-               Dispatcher& dispatcher);
+               Dispatcher& dispatcher, const PageGenerations& pages);
 
   void receive(std::string_view message, const PageSender& sender, std::shared_ptr<AppHandle> app,
                Responder responder);
@@ -42,6 +44,7 @@ class CommandEntry {
   const AccessList& access_list_;
   const PluginRegistry& plugins_;
   Dispatcher& dispatcher_;
+  const PageGenerations& pages_;
 };
 
 // The refusal of a message that did not come from the application's own page.

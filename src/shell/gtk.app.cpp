@@ -39,7 +39,8 @@ class GtkApp : public App,
         loop_([this](std::function<void()>& task) { guarded([&] { task(); }); }),
         plugins_(std::move(plugins)),
         dispatcher_(std::move(commands), state, runtime_),
-        entry_(invoke_key_, context_.access_list, plugins_, dispatcher_),
+        pages_(page_generations(*state)),
+        entry_(invoke_key_, context_.access_list, plugins_, dispatcher_, *pages_),
         page_(*this, context_, loop_, options, state->get<StreamOffers>()),
         report_crash_(options.report_crash) {
     events_ = std::make_shared<EventService>();
@@ -125,16 +126,16 @@ class GtkApp : public App,
   void show_page_dialog(const PageDialog& dialog, std::function<void(bool)> done) override {
     page_dialogs_(dialog, std::move(done));
   }
-  void page_committed() override { events_->page_reloaded(); }
+  void page_committed() override { page_gone(); }
   void page_closed() override {
     if (main_window_) main_window_->close();
   }
   void need_main_window() override { create_main_window(); }
 
-  // The dead page's listeners go with it (a close request is no longer the page's to answer);
-  // the page is loaded anew and prepares again, unless it has ended too often of late.
+  // The dead page goes (its listeners and the work it started); the page is loaded anew and
+  // prepares again, unless it has ended too often of late.
   void web_process_ended(WebProcessEnd end) override {
-    events_->page_reloaded();
+    page_gone();
     const bool reload = web_process_ends_.reload_after(WebProcessEnds::Clock::now());
     const std::string report = web_process_end_report(end, reload);
     std::cerr << report << '\n';
@@ -153,6 +154,20 @@ class GtkApp : public App,
     for (const auto& [id, service] : plugins_.services()) {
       if (auto* starting = dynamic_cast<StartingPluginService*>(service.get())) visit(*starting);
     }
+  }
+
+  // The page shown so far has gone (replaced by a new load, or with its web process): its
+  // listeners go with it (a close request is no longer its to answer), and the work it started
+  // is let go, as its answers have nowhere to go.
+  void page_gone() {
+    events_->page_reloaded();
+    pages_->begin_next();
+  }
+
+  // The page generations the commands' records follow, or generations of the shell's own.
+  static std::shared_ptr<PageGenerations> page_generations(const ManagedState& state) {
+    auto pages = state.get<PageGenerations>();
+    return pages ? pages : std::make_shared<PageGenerations>();
   }
 
   void panic(const std::string& what) {
@@ -236,6 +251,7 @@ class GtkApp : public App,
   PluginRegistry plugins_;  // after the loop, for the same reason: services' threads post too
   CommandRuntime runtime_;
   Dispatcher dispatcher_;
+  std::shared_ptr<PageGenerations> pages_;
   CommandEntry entry_;
   GtkPageView page_;
   std::shared_ptr<EventService> events_;

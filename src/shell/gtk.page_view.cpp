@@ -10,6 +10,7 @@
 #include "shell/gtk.scheme_response.hpp"
 #include "shell/gtk.web_view_drawing.hpp"
 #include "shell/gtk.window.hpp"
+#include "shell/main_thread_reply.hpp"
 #include "shell/navigation.hpp"
 #include "shell/preferred_languages.hpp"
 #include "version.hpp"
@@ -17,30 +18,15 @@
 namespace kelu {
 namespace {
 
-// One page call waiting for its answer. The reply objects are WebKit's and are released on the
-// main thread only (at the very end of the process a reply may be left to the system).
-struct PendingReply {
-  WebKitScriptMessageReply* reply;
-  JSCContext* context;
-  EventLoop& loop;
-
-  PendingReply(WebKitScriptMessageReply* r, JSCContext* c, EventLoop& l)
-      : reply(webkit_script_message_reply_ref(r)), context(JSC_CONTEXT(g_object_ref(c))), loop(l) {}
-  PendingReply(const PendingReply&) = delete;
-  PendingReply& operator=(const PendingReply&) = delete;
-  ~PendingReply() {
-    if (!loop.is_main_thread()) return;
-    webkit_script_message_reply_unref(reply);
-    g_object_unref(context);
-  }
-
-  void answer(const Result<std::string>& result) const {
-    const std::string text = bridge_reply(result);
-    JSCValue* value = jsc_value_new_string(context, text.c_str());
-    webkit_script_message_reply_return_value(reply, value);
-    g_object_unref(value);
-  }
-};
+// Hands the answer of a page call to its reply object, as the text that the bridge script
+// reads. The value is made in `context`, the one the call's message came in. Main thread only.
+void answer_page_call(JSCContext* context, WebKitScriptMessageReply* reply,
+                      const Result<std::string>& result) {
+  const std::string text = bridge_reply(result);
+  JSCValue* value = jsc_value_new_string(context, text.c_str());
+  webkit_script_message_reply_return_value(reply, value);
+  g_object_unref(value);
+}
 
 }  // namespace
 
@@ -179,12 +165,18 @@ gboolean GtkPageView::message_received(WebKitUserContentManager*, JSCValue* valu
                                        WebKitScriptMessageReply* reply, gpointer self) {
   auto* page = static_cast<GtkPageView*>(self);
   page->host_.guarded([&] {
-    auto pending =
-        (std::make_shared<PendingReply>(reply, jsc_value_get_context(value), page->loop_));
-    Responder responder([pending](Result<std::string> answer) {
-      if (pending->loop.is_main_thread()) return pending->answer(answer);
-      pending->loop.post([pending, answer = std::move(answer)] { pending->answer(answer); });
-    });
+    // The reply and the message's context are answered and released on the main thread,
+    // whichever thread settles the call or lets go of it last (a command's task on the runtime,
+    // say). The answer is made in the message's own context: a second JavaScript runtime in
+    // this process, beside the one the web engine keeps for messages, corrupts its heap.
+    auto held_reply = main_thread_hold(webkit_script_message_reply_ref(reply),
+                                       webkit_script_message_reply_unref, page->loop_);
+    auto held_context = main_thread_hold(JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))),
+                                         g_object_unref, page->loop_);
+    Responder responder = main_thread_responder(
+        page->loop_, [held_context, held_reply](const Result<std::string>& answer) {
+          answer_page_call(held_context.get(), held_reply.get(), answer);
+        });
     std::string message;
     if (jsc_value_is_string(value)) {
       gchar* text = jsc_value_to_string(value);

@@ -104,27 +104,72 @@ describe("the training dashboard with an installed model", () => {
     await waitFor(async () => playing(await clips()), "the clips to play again", 20000);
   });
 
-  test("the page shell and its stylesheet: title, viewport, icon, no selection, three faces", async () => {
+  test("the page shell and its stylesheet: title, viewport, icon, background, root text, zoom, no selection, three faces", async () => {
+    // In the page: the root text and scrolling of the document, the body and the mount element;
+    // the html background with only the styles of the page shell as the origin serves it (as
+    // before the stylesheet has loaded) and with every style, once the faces have loaded (the
+    // stylesheet that is switched off for a moment holds them).
     const shell = await page.session.executeAsync(`const done = arguments[arguments.length - 1];
       const style = getComputedStyle(document.body);
       const faces = ["Inter", "ChivoMono", "DMMono"];
-      Promise.all(faces.map((face) => document.fonts.load("16px " + face, "Kelu"))).then((loaded) =>
+      const htmlBackground = () => getComputedStyle(document.documentElement).backgroundColor;
+      const rootText = (element) => {
+        const { color, fontFamily, fontSize, fontWeight, lineHeight, overflowX, overflowY } =
+          getComputedStyle(element);
+        return { color, fontFamily, fontSize, fontWeight, lineHeight, overflowX, overflowY };
+      };
+      const backgrounds = () => fetch("/index.html")
+        .then((answer) => answer.text())
+        .then((served) => {
+          const own = [...new DOMParser().parseFromString(served, "text/html").querySelectorAll("style")]
+            .map((element) => element.textContent);
+          const later = [...document.styleSheets].filter((sheet) => !own.includes(sheet.ownerNode.textContent));
+          later.forEach((sheet) => (sheet.disabled = true));
+          const before = htmlBackground();
+          later.forEach((sheet) => (sheet.disabled = false));
+          return { before, after: htmlBackground() };
+        });
+      Promise.all(faces.map((face) => document.fonts.load("16px " + face, "Kelu"))).then(async (loaded) =>
         done({
           title: document.title,
           viewport: document.querySelector('meta[name="viewport"]')?.content ?? null,
           icon: document.querySelector('link[rel="icon"]')?.getAttribute("href") ?? null,
+          background: await backgrounds(),
+          rootText: [document.documentElement, document.body, document.getElementById("root")].map(rootText),
+          zoom: style.zoom,
           selection: style.webkitUserSelect || style.userSelect,
           faces: loaded.map((found, index) =>
             found.some((f) => f.family.replaceAll('"', "") === faces[index] && f.status === "loaded")),
         }),
+        (error) => done(String(error)),
       );`);
+    const rootText = {
+      color: "rgb(255, 255, 255)",
+      fontFamily: "Inter, sans-serif",
+      fontSize: "16px",
+      fontWeight: "400",
+      lineHeight: "24px",
+      overflowX: "hidden",
+      overflowY: "hidden",
+    };
     assert.deepEqual(shell, {
       title: "KELU AI",
       viewport: "width=device-width, initial-scale=1, maximum-scale=1, user-scalable=no",
       icon: "/logo.svg",
+      background: { before: "rgb(15, 15, 17)", after: "rgb(15, 15, 17)" },
+      rootText: [rootText, rootText, rootText],
+      zoom: "1.15",
       selection: "none",
       faces: [true, true, true],
     });
+    // As drawn: the document, the body and the mount element each cover the whole window, and
+    // the body, whose own width is the window's over its zoom, is drawn at 115 %.
+    const windowSize = await page.session.execute("return [innerWidth, innerHeight]");
+    for (const css of ["html", "body", "#root"]) {
+      assert.deepEqual(await page.drawnSize(css), windowSize, css);
+    }
+    const bodyWidth = await page.session.execute("return document.body.clientWidth");
+    assert.ok(Math.abs(windowSize[0] / bodyWidth - 1.15) < 0.01, `${bodyWidth} of ${windowSize[0]}`);
   });
 
   test("running: the job's card with its progress and the log lines", async () => {

@@ -106,6 +106,13 @@ export async function openProgram(stand) {
       session.execute("return document.querySelector(arguments[0])?.innerText.trim() ?? null", [
         css,
       ]),
+    // The size [width, height] in window pixels at which the first element that matches `css`
+    // is drawn, from a picture of it (a PNG's header holds its size).
+    drawnSize: async (css) => {
+      const id = await page.waitForElement(css);
+      const png = Buffer.from(await call("GET", `/element/${id}/screenshot`), "base64");
+      return [png.readUInt32BE(16), png.readUInt32BE(20)];
+    },
     // A picture of the window, kept under `picturesDir`.
     picture: async (name) => {
       // Two frames drawn since the last change, so the picture shows the page as it is now.

@@ -1,7 +1,7 @@
 // Self-update of the real program from the stand-in network's update host: a release signed at
 // test time with minisign is checked, downloaded with progress and installed over a copy of the
 // program; a tampered package, and a package signed as an older release, are refused and leave
-// the program as it was.
+// the program as it was; an offer that the user dismisses on the page is dropped by the service.
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -128,6 +128,31 @@ describe("self-update", () => {
         error: "Failed to verify the update: the update package is signed for version 0.1.0, not 0.3.0",
       });
       assert.equal(sha256(copy.program), before);
+    } finally {
+      await session.end();
+    }
+  });
+  test("an offer dismissed in the page's update dialog is dropped by the service", async () => {
+    const packageFile = makePackage(join(home.dir, "dismissed"));
+    await offer(readFileSync(packageFile), keys.sign(packageFile));
+    const session = await startSession(driver);
+    try {
+      const title = () => session.execute('return document.querySelector("#update-dialog-title")?.textContent ?? null');
+      await waitFor(async () => (await title()) === "New version available 0.3.0", "the page's update dialog", 60000);
+      // The service answers every check of the same release with the offer the page holds.
+      const { rid } = (await session.invoke("plugin:updater|check")).ok;
+      await waitFor(async () => {
+        const later = await session.execute(
+          `return [...document.querySelectorAll('[role="dialog"] button')].find((b) => b.textContent === "Later") ?? null`,
+        );
+        return later !== null && session.tryClick(Object.values(later)[0]);
+      }, "the dialog's Later button to take a click");
+      await waitFor(async () => (await title()) === null, "the dialog to close");
+      // The page closed the offer: a command naming it finds none.
+      await waitFor(
+        async () => (await session.invoke("plugin:updater|install", { rid })).error === `resource id ${rid} is invalid`,
+        `the offer ${rid} to be gone`,
+      );
     } finally {
       await session.end();
     }

@@ -2,7 +2,8 @@
 // A member signs in by QR code and installs the default model from the models page; orders from
 // the job channel and from the polling source run in containers, their results are uploaded and
 // completed and their rewards credited; an order for an image of no installed model and one whose container prints
-// no result fail; after its web process is killed, the page comes back and takes the next order.
+// no result fail; after its web process is killed in the middle of a long job, the page comes
+// back, its clean-up removes the dead page's job container and it takes the next order.
 // Screenshots of the login, the models page and the dashboard are kept in KELU_TEST_OUTPUT.
 
 import assert from "node:assert/strict";
@@ -15,6 +16,7 @@ import { waitFor } from "../../tools/driver/harness.mjs";
 import {
   defaultModelImage,
   defaultModelType,
+  docker,
   expectedSignal,
   headerOf,
   jobContainers,
@@ -47,6 +49,15 @@ function commandOf(pid) {
     return readFileSync(`/proc/${pid}/comm`, "utf8").trim();
   } catch {
     return undefined;
+  }
+}
+
+// Whether the engine has a container of this name and it runs.
+function isRunning(name) {
+  try {
+    return docker("inspect", "--format", "{{.State.Running}}", name) === "true";
+  } catch {
+    return false;
   }
 }
 
@@ -188,11 +199,15 @@ describe("a node on the stand-in network", { concurrency: false }, () => {
     assert.ok(registrations.some((record) => record.body === JSON.stringify([JSON.stringify({ models: [defaultModelType] })])));
   });
   // Last: the driver's session ends with the page it drove, and the program goes on without it.
-  test("a killed web process: the page comes back, prepares again and takes the next order", async (t) => {
+  test("a killed web process: the page comes back, removes the dead page's job container and takes the next order", async (t) => {
     const processes = (name) => node.driver.programs().filter((pid) => commandOf(pid) === name);
     t.after(() => processes("KELU_AI").forEach((pid) => process.kill(pid)));
     const [dead] = processes("WebKitWebProces");
     assert.ok(dead, "the page's web process");
+    // A job whose container would hold the machine for an hour is running when the page dies.
+    const long = await node.pushOrder({ dockerConfig: { env: ["DETECT_SECONDS=3600"] } });
+    await node.waitForJobStart(long.id);
+    await waitFor(() => isRunning(`zorvane-${long.id}`), `the container of job ${long.id} to run`, 60000);
     const since = (await node.net.records()).at(-1)?.seq ?? 0;
     process.kill(dead, "SIGKILL");
     await waitFor(() => processes("WebKitWebProces").some((pid) => pid !== dead), "a new web process", 60000);
@@ -203,6 +218,8 @@ describe("a node on the stand-in network", { concurrency: false }, () => {
       "the new page to register on the job channel",
       120000,
     );
+    // Nobody will complete the dead page's job: the new page's clean-up removes its container.
+    await waitForNoContainer(long.id);
     const order = await node.pushOrder({ reward: 0.5 });
     await waitFor(
       async () => (await node.net.state()).completedJobs.some((job) => job.id === order.id),
@@ -210,6 +227,7 @@ describe("a node on the stand-in network", { concurrency: false }, () => {
       180000,
     );
     await waitForNoContainer(order.id);
+    assert.equal((await node.net.state()).completedJobs.find((job) => job.id === long.id), undefined);
     assert.equal(processes("KELU_AI").length, 1);
   });
 });

@@ -5,12 +5,14 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "docker/containers/job_container_commands.hpp"
 #include "docker/docker_manager.hpp"
 #include "docker/images/docker_commands.hpp"
 #include "lib.hpp"
+#include "page_generations.hpp"
 #include "stream_offers.hpp"
 #include "support/test_app.hpp"
 
@@ -28,15 +30,19 @@ class DockerCommandFixture : public ::testing::Test {
     settings.head_timeout = head_timeout;
     auto manager = DockerManager::create(settings, monitor_limits);
     ASSERT_TRUE(manager.ok());
+    pages = std::make_shared<PageGenerations>();
+    manager->follow_pages(*pages);
     state = std::make_shared<ManagedState>();
     state->manage(std::make_shared<DockerManager>(std::move(*manager)));
     state->manage(offers);
   }
 
-  // Dispatches one page call and waits for its answer: the answer's JSON text, or "error: "
-  // followed by the rejection's text.
+  // Dispatches one page call, sent by the page `page` (the current one of `pages` when not
+  // given), and waits for its answer: the answer's JSON text, or "error: " followed by the
+  // rejection's text.
   std::string call(const std::string& command, nlohmann::json arguments = nlohmann::json::object(),
-                   std::chrono::seconds wait = std::chrono::seconds(60)) {
+                   std::chrono::seconds wait = std::chrono::seconds(60),
+                   std::optional<PageGeneration> page = std::nullopt) {
     CommandTable table;
     add_docker_commands(table);
     add_job_container_commands(table);
@@ -44,7 +50,8 @@ class DockerCommandFixture : public ::testing::Test {
     std::promise<Result<std::string>> answer;
     auto answered = answer.get_future();
     Request request{command, std::move(arguments), app,
-                    Responder([&](Result<std::string> r) { answer.set_value(std::move(r)); })};
+                    Responder([&](Result<std::string> r) { answer.set_value(std::move(r)); }),
+                    page.value_or(pages->current())};
     EXPECT_TRUE(dispatcher.dispatch_command(request)) << command;
     if (answered.wait_for(wait) != std::future_status::ready) return "no answer";
     auto result = answered.get();
@@ -82,6 +89,8 @@ class DockerCommandFixture : public ::testing::Test {
   MonitorLimits monitor_limits;
   std::shared_ptr<::kelu::testing::TestApp> app = std::make_shared<::kelu::testing::TestApp>();
   std::shared_ptr<ManagedState> state = std::make_shared<ManagedState>();
+  // The page generations that the managed DockerManager follows, as the shell's would.
+  std::shared_ptr<PageGenerations> pages = std::make_shared<PageGenerations>();
   std::shared_ptr<StreamOffers> offers = std::make_shared<StreamOffers>();
   CommandRuntime runtime;
 };

@@ -37,9 +37,14 @@ class CommandEntryTest : public ::testing::Test {
     auto settings = load_settings(KELU_SOURCE_DIR "/settings/localnet.json");
     ASSERT_TRUE(settings.ok());
     ASSERT_TRUE(register_managed_records(*state, *settings).ok());
-    dispatcher.emplace(application_commands(*settings), state, runtime);
+    CommandTable commands = application_commands(*settings);
+    // A command of this test: it answers the page generation its call came from.
+    commands.add("page_of_call", SyncCommand([](CommandInputs& in) -> Result<AnswerValue> {
+                   return AnswerValue(in.page());
+                 }));
+    dispatcher.emplace(std::move(commands), state, runtime);
     plugins.add("window", std::make_shared<EchoService>("title"));
-    entry.emplace(key, access_list, plugins, *dispatcher);
+    entry.emplace(key, access_list, plugins, *dispatcher, *state->get<PageGenerations>());
   }
 
   // Sends one bridge message from `sender` and answers the bridge's reply text.
@@ -109,6 +114,14 @@ TEST_F(CommandEntryTest, CarriesOwnCommandsToTheDispatcher) {
                        "used a bytes payload"}};
   EXPECT_EQ(send(json{{"key", key}, {"cmd", "generate_signature"}, {"bytes", {1, 2}}}.dump()),
             bytes.dump());
+}
+
+TEST_F(CommandEntryTest, EachCallCarriesThePageGenerationItCameFrom) {
+  auto& pages = *state->get<PageGenerations>();
+  EXPECT_EQ(call("page_of_call"), R"({"ok":0})");
+  pages.begin_next();
+  pages.begin_next();
+  EXPECT_EQ(call("page_of_call"), R"({"ok":2})");
 }
 
 TEST_F(CommandEntryTest, PluginCommandsPassTheAccessListFirst) {

@@ -114,6 +114,61 @@ function commandLine(pid) {
   }
 }
 
+// The key under which WebDriver passes an element reference.
+export const elementKey = "element-6066-11e4-a52e-4f735466cecf";
+
+// Run in the page with an element: the point of the window where a person would press to click
+// it, [x, y], or null while no point takes the click. The point is the middle of the part of its
+// box inside the window, and the element (or one inside it) must be what the pointer hits there,
+// with nothing that moves it (an element around it sliding in) still running: a point taken
+// mid-slide is somewhere else by the time the press arrives. (Endless ones, a pulsing hint,
+// never end and are not waited for.)
+// WebKit gives the boxes of elements under a CSS zoom in the units of that zoom, while hit tests
+// and pointer events use the window's, so a box is scaled by the zoom its element is drawn at.
+// (WebDriver's own element click takes the unscaled box and misses everything under the page's
+// zoom.)
+const clickPointScript = `
+  const [element] = arguments;
+  const moving = document.getAnimations().some((animation) => {
+    const target = animation.effect?.target;
+    return (
+      animation.playState === "running" &&
+      animation.effect.getTiming().iterations !== Infinity &&
+      target instanceof Element &&
+      target.contains(element)
+    );
+  });
+  if (moving) return null;
+  element.scrollIntoView({ block: "nearest", inline: "nearest" });
+  let zoom = 1;
+  for (let node = element; node !== null; node = node.parentElement) {
+    zoom *= Number(getComputedStyle(node).zoom) || 1;
+  }
+  const box = element.getBoundingClientRect();
+  const left = Math.max(box.left * zoom, 0);
+  const right = Math.min(box.right * zoom, innerWidth);
+  const top = Math.max(box.top * zoom, 0);
+  const bottom = Math.min(box.bottom * zoom, innerHeight);
+  if (right - left < 1 || bottom - top < 1) return null;
+  const x = Math.floor((left + right) / 2);
+  const y = Math.floor((top + bottom) / 2);
+  const hit = document.elementFromPoint(x, y);
+  return hit !== null && element.contains(hit) ? [x, y] : null;`;
+
+// The mouse's moves for one click at a point of the window.
+function pressAt([x, y]) {
+  return {
+    type: "pointer",
+    id: "mouse",
+    parameters: { pointerType: "mouse" },
+    actions: [
+      { type: "pointerMove", origin: "viewport", x, y, duration: 0 },
+      { type: "pointerDown", button: 0 },
+      { type: "pointerUp", button: 0 },
+    ],
+  };
+}
+
 async function request(method, url, body) {
   const response = await fetch(url, {
     method,
@@ -171,18 +226,24 @@ export async function startSession(driver, options = {}) {
     // Clicks the first element that matches a CSS selector, as the user would.
     click: async (selector) => {
       const element = await request("POST", `${url}/element`, { using: "css selector", value: selector });
-      await request("POST", `${url}/element/${Object.values(element)[0]}/click`, {});
+      if (!(await session.tryClick(Object.values(element)[0]))) {
+        throw new Error(`${selector} cannot take a click`);
+      }
     },
-    // Clicks an element as a person would; false while it cannot take the click yet (still
-    // sliding in, covered, or replaced by a new drawing of the page).
+    // Clicks an element as a person would: the pointer moves to the middle of what shows of it
+    // in the window and presses there. False while it cannot take the click yet (not laid out,
+    // outside the window, covered, or replaced by a new drawing of the page).
     tryClick: async (id) => {
+      let point;
       try {
-        await request("POST", `${url}/element/${id}/click`, {});
-        return true;
+        point = await session.execute(clickPointScript, [{ [elementKey]: id }]);
       } catch (error) {
-        if (/not interactable|click intercepted|stale element/.test(error.message)) return false;
+        if (/stale element/.test(error.message)) return false;
         throw error;
       }
+      if (point === null) return false;
+      await request("POST", `${url}/actions`, { actions: [pressAt(point)] });
+      return true;
     },
     // Ends the session and waits until the program it drove has exited.
     end: async () => {

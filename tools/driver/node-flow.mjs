@@ -9,7 +9,7 @@ import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 import { startEngineProxy } from "./engine-proxy.mjs";
-import { programEnv, scratchDir, startDriver, startSession, startXvfb, waitFor } from "./harness.mjs";
+import { elementKey, programEnv, scratchDir, startDriver, startSession, startXvfb, waitFor } from "./harness.mjs";
 import { startLocalnet } from "./localnet.mjs";
 
 export const registry = process.env.KELU_TEST_REGISTRY ?? "127.0.0.1:5000";
@@ -19,7 +19,6 @@ export const defaultModelType = "OBJECT_DETECTION";
 export const jobContainerPrefix = "zorvane-";
 
 const trainPath = "/main/train-ai";
-const elementKey = "element-6066-11e4-a52e-4f735466cecf";
 
 // The engine's command-line client, on the engine the tests share (never a proxy of a test).
 export function docker(...args) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
@@ -128,6 +129,9 @@ class PendingOutput : public std::enable_shared_from_this<PendingOutput> {
     co_await wake_.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
   }
 
+  // Ends a wait in progress early, as if an item had arrived (there may be none).
+  void interrupt() { wake_.cancel(); }
+
   // Ends the stream; a read in flight completes and its item is dropped.
   void close() { items_.close(); }
 
@@ -146,6 +150,11 @@ class PendingOutput : public std::enable_shared_from_this<PendingOutput> {
   bool reading_ = false;
 };
 
+// Where a let-go of the run finds the output that the monitoring waits for. On the strand.
+struct OutputWait {
+  std::weak_ptr<PendingOutput> output;
+};
+
 // The monitoring loop. Each pass logs its state and waits for the first of three branches:
 // the overall deadline, the status tick (no other branch for status_tick) and the next output
 // item. The tick inspects the container; an item is output to split, relay and examine, or the
@@ -155,15 +164,17 @@ class PendingOutput : public std::enable_shared_from_this<PendingOutput> {
 // result line (returned at once), or with an empty result when the deadline passes, the output
 // ends once everything the stopped container wrote has been read, the output cannot be read
 // on, the container is not running (once its last output has been read) or cannot be
-// inspected, or it has been silent for too long.
+// inspected, or it has been silent for too long. A run that is let go (its page is gone) ends at
+// once, with nothing more pushed and an empty result.
 class Monitor {
  public:
   Monitor(std::shared_ptr<AppHandle> app, DockerManager manager, std::string container_id,
-          std::shared_ptr<PendingOutput> output)
+          std::shared_ptr<PendingOutput> output, const MonitoredContainers::Watch& watch)
       : app_(std::move(app)),
         manager_(std::move(manager)),
         container_id_(std::move(container_id)),
         output_(std::move(output)),
+        watch_(watch),
         limits_(manager_.monitor_limits()) {}
   Monitor(const Monitor&) = delete;
   Monitor& operator=(const Monitor&) = delete;
@@ -171,12 +182,20 @@ class Monitor {
   ~Monitor() { output_->close(); }
 
   asio::awaitable<std::string> run() {
+    // A let-go wakes a wait for the output, on the strand the monitoring runs on.
+    const auto strand = co_await asio::this_coro::executor;
+    waiting_->output = output_;
+    watch_.on_let_go([strand, waiting = waiting_] {
+      asio::post(strand, [waiting] {
+        if (auto output = waiting->output.lock()) output->interrupt();
+      });
+    });
     const auto start = Clock::now();
     deadline_ = start + limits_.deadline;
     last_activity_ = start;
     log("Starting container monitoring task");
     std::int32_t pass = 0;
-    while (true) {
+    while (!watch_.let_go()) {
       ++pass;
       const auto now = Clock::now();
       log("Loop iteration #" + std::to_string(pass) +
@@ -193,6 +212,8 @@ class Monitor {
         break;
       }
     }
+    // Let go: the page is gone, so nothing more goes to it and nobody waits for a result.
+    if (watch_.let_go()) co_return std::string();
     // Every ending but the result line: the unfinished lines may still hold the result.
     if (result_.empty()) {
       const Outcome tails = co_await examine(splitter_.take_tails());
@@ -206,7 +227,7 @@ class Monitor {
   }
 
  private:
-  enum class Branch { deadline, status_tick, output };
+  enum class Branch { deadline, status_tick, output, let_go };
   enum class Outcome { next_pass, ended, found };
 
   static std::string duration_text(Clock::duration duration) {
@@ -215,16 +236,21 @@ class Monitor {
 
   // Page log texts wait here until the loop would wait for something else, or until enough of
   // them have gathered; then they go to the page in one hand-over, in order. The loop goes on
-  // only once the page has them, so a busy page still holds the output back.
+  // only once the page has them, so a busy page still holds the output back. Once the run is
+  // let go they are dropped: the page they were for is gone.
   void log(std::string text) { pending_logs_.push_back(std::move(text)); }
   asio::awaitable<void> flush_logs() {
+    if (watch_.let_go()) pending_logs_.clear();
     if (pending_logs_.empty()) co_return;
     co_await push_logs(app_, std::exchange(pending_logs_, {}));
   }
 
-  // The first branch found ready, polled in a rotating order from a random start.
+  // The first branch found ready, polled in a rotating order from a random start; a let-go
+  // comes before them all. The let-go is looked at last right before the wait, in the same turn
+  // of the strand, so its wake-up cannot fall between the look and the wait.
   asio::awaitable<Branch> first_branch(Clock::time_point tick_at) {
     while (true) {
+      if (watch_.let_go()) co_return Branch::let_go;
       const auto now = Clock::now();
       const bool ready[] = {now >= deadline_, now >= tick_at, output_->ready()};
       const std::size_t first = std::uniform_int_distribution<std::size_t>(0, 2)(random_);
@@ -233,7 +259,7 @@ class Monitor {
         if (ready[branch]) co_return static_cast<Branch>(branch);
       }
       co_await flush_logs();
-      if (output_->ready()) continue;
+      if (output_->ready() || watch_.let_go()) continue;
       co_await output_->wait(std::min(deadline_, tick_at));
     }
   }
@@ -245,6 +271,8 @@ class Monitor {
         co_return Outcome::ended;
       case Branch::status_tick:
         co_return co_await status_tick();
+      case Branch::let_go:
+        co_return Outcome::ended;
       case Branch::output:
         break;
     }
@@ -293,6 +321,7 @@ class Monitor {
     while (true) {
       output_->request();
       co_await flush_logs();
+      if (watch_.let_go()) co_return Outcome::ended;
       co_await output_->wait(Clock::now() + limits_.status_tick);
       if (!output_->ready()) co_return Outcome::ended;
       const Outcome outcome = co_await output_item(output_->take());
@@ -329,6 +358,7 @@ class Monitor {
   asio::awaitable<Outcome> read_on() {
     if (read_ons_ == kMostReadOns) co_return Outcome::ended;
     co_await flush_logs();
+    if (watch_.let_go()) co_return Outcome::ended;
     Result<std::optional<ContainerState>> state = co_await inspect();
     if (!state) {
       log("Failed to inspect container: " + state.error());
@@ -347,6 +377,7 @@ class Monitor {
     output_->close();
     output_ = std::make_shared<PendingOutput>(co_await asio::this_coro::executor,
                                               std::move(*log_stream), seen_);
+    waiting_->output = output_;
     co_return Outcome::next_pass;
   }
 
@@ -369,6 +400,8 @@ class Monitor {
   DockerManager manager_;
   std::string container_id_;
   std::shared_ptr<PendingOutput> output_;
+  const MonitoredContainers::Watch& watch_;
+  std::shared_ptr<OutputWait> waiting_ = std::make_shared<OutputWait>();
   MonitorLimits limits_;
   LineSplitter splitter_;
   std::minstd_rand random_{std::random_device{}()};
@@ -431,10 +464,12 @@ Result<std::optional<ContainerState>> read_container_state(const nlohmann::json&
 asio::awaitable<std::string> container_monitoring_task(std::shared_ptr<AppHandle> app,
                                                        DockerManager manager,
                                                        std::string container_id,
-                                                       std::unique_ptr<EngineStream> output) {
+                                                       std::unique_ptr<EngineStream> output,
+                                                       const MonitoredContainers::Watch& watch) {
   auto pending =
       std::make_shared<PendingOutput>(co_await asio::this_coro::executor, std::move(output));
-  Monitor monitor(std::move(app), std::move(manager), std::move(container_id), std::move(pending));
+  Monitor monitor(std::move(app), std::move(manager), std::move(container_id), std::move(pending),
+                  watch);
   co_return co_await monitor.run();
 }
 

@@ -49,14 +49,15 @@ Result<std::optional<ContainerState>> read_container_state(const nlohmann::json&
 // Every step of the loop and every non-empty output line goes to the page log. Output lines are
 // cut at their line feeds per stream (a line written in pieces is carried over until its line
 // feed, or until it reaches LineSplitter::kLongestLine); the unfinished lines are examined at
-// every ending but the result line. The limits are the manager's monitor_limits().
+// every ending but the result line. The limits are the manager's monitor_limits(). When the
+// run of `watch` is let go (its page is gone) the monitoring ends at once, pushes nothing more
+// and yields an empty text.
 //
 // Thread contract: run it as a task of its own on a strand (it starts the output's reads on
-// the same executor); it owns everything it is given and never stops or removes the
-// container.
-boost::asio::awaitable<std::string> container_monitoring_task(std::shared_ptr<AppHandle> app,
-                                                              DockerManager manager,
-                                                              std::string container_id,
-                                                              std::unique_ptr<EngineStream> output);
+// the same executor); it owns everything it is given but `watch`, the run's, which must outlive
+// it, and never stops or removes the container.
+boost::asio::awaitable<std::string> container_monitoring_task(
+    std::shared_ptr<AppHandle> app, DockerManager manager, std::string container_id,
+    std::unique_ptr<EngineStream> output, const MonitoredContainers::Watch& watch);
 
 }  // namespace kelu::docker

@@ -54,7 +54,7 @@ asio::awaitable<Result<AnswerValue>> run_container_command(CommandInputs& in) {
   if (!job) co_return std::move(job).take_error();
 
   ContainerRun run{std::move(*image), std::move(*name), std::move(*env),
-                   disable_gpu->value_or(false)};
+                   disable_gpu->value_or(false), in.page()};
   auto result = co_await run_container(**manager, std::move(run), in.app_handle());
   if (!result) co_return std::move(result).take_error();
   co_return AnswerValue(std::move(*result));

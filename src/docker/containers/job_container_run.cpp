@@ -20,6 +20,7 @@ namespace {
 namespace asio = boost::asio;
 
 constexpr std::string_view kNoOutputText = "No output found, did Docker run successfully?";
+constexpr std::string_view kLetGoText = "The run was let go: the page that started it is gone";
 
 // {"status": "initializing","message": "{action} {name}"} with the message JSON-escaped.
 std::string initializing_line(std::string_view action, std::string_view name) {
@@ -84,10 +85,12 @@ asio::awaitable<Result<std::string>> run_container(DockerManager manager, Contai
   if (!is_valid_container_name(run.name)) {
     co_return fail("Failed to create container: " + std::string(kInvalidContainerNameText));
   }
-  // From here until the run ends the leftover clean-up leaves this container alone.
-  auto watch = MonitoredContainers::watch(manager.monitored_containers(), run.name);
+  // From here until the run ends the leftover clean-up leaves this container alone, unless the
+  // page that asked for the run goes first: then each step below is the last.
+  auto watch = MonitoredContainers::watch(manager.monitored_containers(), run.name, run.page);
   const EngineClient& engine = manager.engine();
 
+  if (watch.let_go()) co_return fail(std::string(kLetGoText));
   co_await push_log(app, initializing_line("Creating container", run.name));
   auto created = co_await engine.send_json(create_request(run));
   Result<std::string> id =
@@ -97,19 +100,21 @@ asio::awaitable<Result<std::string>> run_container(DockerManager manager, Contai
 
   // The attach comes before the start, so that nothing the container writes from its first
   // instant can fall between the two; the page still reads the steps in their usual order.
+  if (watch.let_go()) co_return fail(std::string(kLetGoText));
   co_await push_log(app, initializing_line("Starting container", run.name));
   co_await push_log(app, initializing_line("Attaching to container", run.name));
   auto output = co_await engine.open(attach_request(*id));
   if (!output) co_return fail("Failed to attach to container: " + output.error());
 
+  if (watch.let_go()) co_return fail(std::string(kLetGoText));
   auto started = co_await engine.send(engine_request("POST", "/containers/" + *id + "/start"));
   if (!started) co_return fail("Failed to start container: " + started.error());
 
   const auto strand = asio::make_strand(co_await asio::this_coro::executor);
   std::string result = co_await asio::co_spawn(
-      strand, container_monitoring_task(std::move(app), manager, *id, std::move(*output)),
+      strand, container_monitoring_task(std::move(app), manager, *id, std::move(*output), watch),
       asio::use_awaitable);
-  if (result.empty()) co_return fail(std::string(kNoOutputText));
+  if (result.empty()) co_return fail(std::string(watch.let_go() ? kLetGoText : kNoOutputText));
   co_return result;
 }
 

@@ -16,12 +16,13 @@
 namespace kelu::docker {
 
 // One job container to run: the image reference and the container name as the page gives
-// them, the environment list (absent: none sent) and the GPU switch.
+// them, the environment list (absent: none sent), the GPU switch, and the page that asked.
 struct ContainerRun {
   std::string image;
   std::string name;
   std::optional<std::vector<std::string>> env;
   bool disable_gpu = false;
+  PageGeneration page = 0;
 };
 
 // The JSON body of the creation request: `Env` (when given), `Image`, and `HostConfig` with
@@ -34,7 +35,10 @@ std::string container_configuration(const ContainerRun& run, bool with_gpu);
 // "Failed to create container: {e}", "Failed to start container: {e}", "Failed to attach to
 // container: {e}" or "No output found, did Docker run successfully?"; an invalid container name
 // fails the creation without any request. The container is left in the engine; while the run lasts,
-// it is in the manager's monitored_containers().
+// it is in the manager's monitored_containers(). A run whose page is gone is let go
+// (MonitoredContainers::let_go_before): it sends nothing more, pushes nothing more and fails
+// with "The run was let go: the page that started it is gone"; its container is then left to
+// the leftover clean-up.
 //
 // Thread contract: a coroutine on any executor of the command runtime; the monitoring runs as
 // a task of its own on a strand of the same executor.

@@ -88,13 +88,44 @@ TEST_F(JobContainerRemovalTest, AContainerThatARunIsMonitoringIsLeftAlone) {
       {"Id":"b2","Names":["/zorvane-2"]},
       {"Id":"c3","Names":["/zorvane-3"]}])");
   {
-    auto by_name = MonitoredContainers::watch(manager->monitored_containers(), "zorvane-1");
-    auto by_id = MonitoredContainers::watch(manager->monitored_containers(), "zorvane-9");
+    auto by_name = MonitoredContainers::watch(manager->monitored_containers(), "zorvane-1", 0);
+    auto by_id = MonitoredContainers::watch(manager->monitored_containers(), "zorvane-9", 0);
     by_id.add("b2");
     EXPECT_EQ(leftover_job_containers(summaries, *manager->monitored_containers()), Lines{"c3"});
   }
   EXPECT_EQ(leftover_job_containers(summaries, *manager->monitored_containers()),
             (Lines{"a1", "b2", "c3"}));
+}
+
+TEST_F(JobContainerRemovalTest, TheContainersOfRunsWhosePageIsGoneAreLeftovers) {
+  auto manager = DockerManager::create();
+  ASSERT_TRUE(manager.ok());
+  PageGenerations pages;
+  manager->follow_pages(pages);
+  const auto& monitored = manager->monitored_containers();
+  const auto summaries = nlohmann::json::parse(R"([
+      {"Id":"a1","Names":["/zorvane-1"]},
+      {"Id":"b2","Names":["/zorvane-2"]},
+      {"Id":"c3","Names":["/zorvane-3"]}])");
+  auto first_page = MonitoredContainers::watch(monitored, "zorvane-1", pages.begin_next());
+  int woken = 0;
+  first_page.on_let_go([&] { ++woken; });
+  auto second_page = MonitoredContainers::watch(monitored, "zorvane-2", pages.begin_next());
+  // The first page is gone: its run is let go and woken once, the second page's run is not.
+  EXPECT_TRUE(first_page.let_go());
+  EXPECT_FALSE(second_page.let_go());
+  EXPECT_EQ(woken, 1);
+  // A run that the gone page asked for before it went, starting only now, is let go at once.
+  auto late = MonitoredContainers::watch(monitored, "zorvane-3", 1);
+  EXPECT_TRUE(late.let_go());
+  late.on_let_go([&] { ++woken; });
+  EXPECT_EQ(woken, 2);
+  first_page.add("a1");
+  late.add("c3");
+  EXPECT_EQ(leftover_job_containers(summaries, *monitored), (Lines{"a1", "c3"}));
+  pages.begin_next();
+  EXPECT_EQ(woken, 2);
+  EXPECT_EQ(leftover_job_containers(summaries, *monitored), (Lines{"a1", "b2", "c3"}));
 }
 
 TEST_F(JobContainerRemovalTest, AListThatCannotBeHadFailsTheCleanUp) {

@@ -373,6 +373,44 @@ TEST_F(JobContainersEngineTest, TheCleanUpLeavesTheContainerOfARunningJobAlone) 
   EXPECT_EQ(running(name), std::nullopt);
 }
 
+TEST_F(JobContainersEngineTest, TheRunsOfAPageThatIsGoneAreLetGoAndTheirContainersCleanedUp) {
+  // Status ticks longer than the test: the let-go itself ends the monitoring.
+  monitor_limits = MonitorLimits{40s, 60s, 120s};
+  use_engine(proxy->address());
+  const std::string let_go = "error: The run was let go: the page that started it is gone";
+  const PageGeneration gone = pages->begin_next();
+  const std::string old_run = container_name();
+  auto job = std::async(std::launch::async, [&] { return run_job(old_run, "silent"); });
+  while (!running(old_run).value_or(false)) std::this_thread::sleep_for(50ms);
+
+  pages->begin_next();  // the page that started the run is gone
+  ASSERT_EQ(job.wait_for(20s), std::future_status::ready);
+  EXPECT_EQ(job.get(), let_go);
+  const Lines lines = log();
+  EXPECT_EQ(
+      std::find(lines.begin(), lines.end(), "Exiting monitoring loop. Output JSON empty: true"),
+      lines.end());
+  EXPECT_EQ(running(old_run), true);  // left to the clean-up
+
+  // A run that the gone page asked for, whose task starts only now, sends nothing at all.
+  const std::size_t sent = proxy->requests().size();
+  EXPECT_EQ(
+      call("docker_run_container", {{"image", kImage}, {"name", container_name()}}, 60s, gone),
+      let_go);
+  EXPECT_EQ(proxy->requests().size(), sent);
+
+  // The new page's run keeps its container through the clean-up that removes the old one, and
+  // completes.
+  const std::string new_run = container_name();
+  auto later = std::async(std::launch::async,
+                          [&] { return run_job(new_run, "late-result", {"JOB_SECONDS=8"}); });
+  while (!running(new_run).value_or(false)) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(call("docker_remove_all_zorvane_containers"), "null");
+  EXPECT_EQ(running(old_run), std::nullopt);
+  EXPECT_EQ(running(new_run), true);
+  EXPECT_EQ(later.get(), R"("{\"status\":\"success\",\"output\":\"done\"}")");
+}
+
 TEST_F(JobContainersEngineTest, AJobOfTheOldTagRunningThroughAnUpdateCompletes) {
   // A model of the job image at tag 1, updated to tag 2, which only the registry has.
   testing::EngineHelper helper(proxy->engine_version());

@@ -1,5 +1,6 @@
 // The shell's self-update service: a check that answers an offer, the download of the offer's
-// package with its progress events, and the installation of that package.
+// package with its progress events, the installation of that package, and the close of an offer
+// the page no longer needs (the service keeps each offer until then).
 import { invoke, listen } from "./ipc.ts";
 
 /** A release the service offers; `rid` names the offer in the service's later calls. */
@@ -52,4 +53,7 @@ export const selfUpdate = {
 
   /** Installs the package downloaded for `offer`; the process may end inside this call. */
   install: (offer: UpdateOffer) => invoke<null>("plugin:updater|install", { rid: offer.rid }),
+
+  /** Lets the service drop `offer` and its downloaded package; later calls naming it fail. */
+  close: (offer: UpdateOffer) => invoke<null>("plugin:resources|close", { rid: offer.rid }),
 };

@@ -12,6 +12,7 @@ export const pageUpdaterServices: UpdaterServices = {
   check: () => selfUpdate.check(),
   download: (offer, onEvent) => selfUpdate.download(offer, onEvent),
   install: (offer) => selfUpdate.install(offer),
+  close: (offer) => selfUpdate.close(offer),
   relaunch: () => shellProcess.relaunch(),
   ask: (options) => appPopups.openAskPopup(options),
   wait: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),

@@ -4,6 +4,12 @@
 // job queue is empty; the pending-install watch then installs it.
 // A failed step clears its busy flag and records nothing; a failed install of the watch drops the
 // pending install, so work resumes, and is reported.
+// The service keeps each offer it answers (once downloaded, with its package) until the page
+// closes it, so the page closes every offer it gets, once, as soon as the offer is neither shown
+// (held while the dialog is open), nor under a download or an installation, nor the pending
+// install: when the dialog is dismissed, a later check finds nothing or another release, a
+// check answers an offer the page does not take, a step ends on an offer no longer shown, or a
+// pending install is dropped or replaced. An offer the page closes is held no more.
 import { createStore, type StoreApi } from "zustand/vanilla";
 import type { DownloadEvent, UpdateOffer } from "../../core/bridge/self-update.ts";
 import { UPDATER_ABSENT } from "../../core/bridge/self-update.ts";
@@ -20,7 +26,7 @@ export interface UpdaterState {
   checking: boolean;
   downloading: boolean;
   installing: boolean;
-  /** Once set, only ever replaced by another offer. */
+  /** The offer shown; it goes once the page closes it (see above). */
   offer: UpdateOffer | null;
   downloaded: number;
   total: number;
@@ -33,6 +39,8 @@ export interface UpdaterServices {
   check(): Promise<UpdateOffer | null>;
   download(offer: UpdateOffer, onEvent: (event: DownloadEvent) => void): Promise<void>;
   install(offer: UpdateOffer): Promise<unknown>;
+  /** Lets the service drop the offer and what it keeps for it. */
+  close(offer: UpdateOffer): Promise<unknown>;
   relaunch(): Promise<unknown>;
   ask(options: AskPopupOptions): Promise<AskAnswer> | undefined;
   wait(ms: number): Promise<void>;
@@ -84,6 +92,30 @@ export function createUpdater(services: UpdaterServices): Updater {
   const jobsQueued = () => useJobStore.getState().pendingJobs.length > 0;
   // Set while any installation runs, so that the watch never starts a second one.
   let installRunning = false;
+  // The offers that "Update now" runs on (download, pause, installation), by resource id.
+  const inStep = new Set<number>();
+  // The offers closed already, by resource id.
+  const closed = new Set<number>();
+
+  const pendingIs = (offer: UpdateOffer) => pendingInstall()?.rid === offer.rid;
+
+  /** Closes `offer` unless it is still shown, under a step or the pending install. */
+  function release(offer: UpdateOffer | null): void {
+    if (offer === null) return;
+    const { offer: held, dialogOpen } = state.getState();
+    const isHeld = held?.rid === offer.rid;
+    if ((isHeld && dialogOpen) || inStep.has(offer.rid) || pendingIs(offer)) return;
+    closed.add(offer.rid);
+    if (isHeld) set({ offer: null });
+    // A refusal means the service has dropped the offer itself already.
+    services.close(offer).catch(() => undefined);
+  }
+
+  function setPendingInstall(offer: UpdateOffer | null): void {
+    const before = pendingInstall();
+    useAppStore.getState().setHasPendingUpdateInstall(offer);
+    release(before);
+  }
 
   async function installAndRelaunch(offer: UpdateOffer): Promise<void> {
     installRunning = true;
@@ -116,18 +148,32 @@ export function createUpdater(services: UpdaterServices): Updater {
         else services.log("Error checking for updates", error);
         return;
       }
+      // Checks are not serialised: another one may have let go of this offer meanwhile, and the
+      // service has dropped it with the close.
+      if (offer !== null && closed.has(offer.rid)) return;
       useAppStore.getState().setHasUpdate(isNewRelease(offer));
+      const held = state.getState().offer;
       if (isNewRelease(offer)) {
         const pending = pendingInstall();
         if (pending !== null && pending.version === offer.version) {
           notifyPendingInstall();
         } else if (manual || offer.version !== state.getState().postponedVersion) {
-          const held = state.getState().offer;
-          set({ offer: held?.version === offer.version ? held : offer, dialogOpen: true });
+          // The service answers the same offer again for the same release; a download or an
+          // installation under way keeps the offer of its version.
+          const keep =
+            held !== null && held.version === offer.version && (held.rid === offer.rid || inStep.has(held.rid));
+          set({ offer: keep ? held : offer, dialogOpen: true });
+          if (!keep) release(held);
         }
-      } else if (manual) {
-        set({ dialogOpen: true });
+      } else {
+        // No release is offered any more: the held one goes, unless a step runs on it.
+        if (held !== null && !inStep.has(held.rid)) {
+          set({ offer: null });
+          release(held);
+        }
+        if (manual) set({ dialogOpen: true });
       }
+      release(offer);
     } finally {
       set({ checking: false });
     }
@@ -137,6 +183,16 @@ export function createUpdater(services: UpdaterServices): Updater {
     const offer = state.getState().offer;
     if (offer === null || isMSIX()) return;
     set({ downloading: true, downloaded: 0, total: 0 });
+    inStep.add(offer.rid);
+    try {
+      await updateOnOffer(offer);
+    } finally {
+      inStep.delete(offer.rid);
+      release(offer);
+    }
+  }
+
+  async function updateOnOffer(offer: UpdateOffer): Promise<void> {
     try {
       await services.download(offer, (event) => {
         if (event.event === "Started") {
@@ -156,7 +212,7 @@ export function createUpdater(services: UpdaterServices): Updater {
     try {
       await services.wait(INSTALL_PAUSE_MS);
       if (jobsQueued()) {
-        useAppStore.getState().setHasPendingUpdateInstall(offer);
+        setPendingInstall(offer);
       } else {
         await installAndRelaunch(offer);
       }
@@ -172,7 +228,7 @@ export function createUpdater(services: UpdaterServices): Updater {
     if (pending === null || jobsQueued() || installRunning) return;
     installAndRelaunch(pending).catch((error: unknown) => {
       services.report("Error installing the pending update", error);
-      if (pendingInstall() === pending) useAppStore.getState().setHasPendingUpdateInstall(null);
+      if (pendingInstall() === pending) setPendingInstall(null);
     });
   }
 
@@ -194,8 +250,14 @@ export function createUpdater(services: UpdaterServices): Updater {
     state,
     checkForAppUpdates,
     updateNow,
-    later: () => set(({ offer }) => ({ postponedVersion: offer?.version ?? null, dialogOpen: false })),
-    closeDialog: () => set({ dialogOpen: false }),
+    later: () => {
+      set(({ offer }) => ({ postponedVersion: offer?.version ?? null, dialogOpen: false }));
+      release(state.getState().offer);
+    },
+    closeDialog: () => {
+      set({ dialogOpen: false });
+      release(state.getState().offer);
+    },
     watchPendingInstall,
   };
 }

@@ -44,8 +44,8 @@ describe("updates in Chromium", () => {
     await dialog().getByText("New version available 0.3.0").waitFor();
     expect(await dialog().locator(".update-dialog__notes").innerText()).toBe("Faster job start\nFewer failed uploads");
     expect(await dialog().locator("button").allInnerTexts()).toEqual(["Update now", "Later"]);
-    const box = await dialog().boundingBox();
-    expect(Math.round(box!.width)).toBe(384);
+    // 384 of the page's own pixels wide, whatever zoom the page is drawn at.
+    expect(await dialog().evaluate((element) => (element as HTMLElement).offsetWidth)).toBe(384);
     expect(await page.evaluate(() => window.pageParts.useAppStore.getState().hasUpdate)).toBe(true);
     await picture("update-offered.png");
   });

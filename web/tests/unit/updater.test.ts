@@ -20,6 +20,8 @@ import { updateOffer } from "../support/update-offer.ts";
 function fakeServices() {
   const steps: string[] = [];
   const asked: AskPopupOptions[] = [];
+  /** The resource ids of the offers closed, in order. */
+  const closed: number[] = [];
   let answer: () => Promise<UpdateOffer | null> = () => Promise.resolve(null);
   let downloadEvents: DownloadEvent[] = [];
   let downloadDone: () => Promise<void> = () => Promise.resolve();
@@ -39,6 +41,10 @@ function fakeServices() {
       steps.push(`install ${offer.version}`);
       return installDone();
     },
+    close: (offer) => {
+      closed.push(offer.rid);
+      return Promise.resolve(null);
+    },
     relaunch: () => {
       steps.push("relaunch");
       return Promise.resolve(null);
@@ -56,6 +62,7 @@ function fakeServices() {
     services,
     steps,
     asked,
+    closed,
     answers: (next: UpdateOffer | null | Error | string) => {
       answer = () => (next instanceof Error || typeof next === "string" ? Promise.reject(next) : Promise.resolve(next));
     },
@@ -154,12 +161,12 @@ describe("checks", () => {
       hasUpdate: false,
     },
     {
-      name: "manual, none, an offer held: the held offer",
+      name: "manual, none, an offer held: the held offer is offered no more",
       held: "2.0",
       manual: true,
       answer: updateOffer("0.2.1"),
       dialogOpen: true,
-      version: "2.0",
+      version: null,
       hasUpdate: false,
     },
     {
@@ -215,14 +222,26 @@ describe("checks", () => {
     );
   });
 
-  it("a check finding the held version keeps the held offer itself, and a manual one reopens it", async () => {
-    fake.answers(updateOffer("2.0"));
+  it("a check answering the held offer again keeps the held offer itself", async () => {
+    const offer = updateOffer("2.0");
+    fake.answers(offer);
     await updater.checkForAppUpdates(false);
     const held = updater.state.getState().offer;
-    updater.closeDialog();
-    fake.answers(updateOffer("2.0"));
+    // The bridge answers a new object for the same offer of the service.
+    fake.answers({ ...offer });
     await updater.checkForAppUpdates(true);
     expect(updater.state.getState().offer).toBe(held);
+    expect(updater.state.getState().dialogOpen).toBe(true);
+  });
+
+  it("a manual check after the dialog was closed shows the offer the service answers then", async () => {
+    fake.answers(updateOffer("2.0"));
+    await updater.checkForAppUpdates(false);
+    updater.closeDialog();
+    const again = updateOffer("2.0");
+    fake.answers(again);
+    await updater.checkForAppUpdates(true);
+    expect(updater.state.getState().offer).toBe(again);
     expect(updater.state.getState().dialogOpen).toBe(true);
   });
 
@@ -232,7 +251,10 @@ describe("checks", () => {
     updater.later();
     expect(updater.state.getState()).toMatchObject({ postponedVersion: "2.0", dialogOpen: false });
     await updater.checkForAppUpdates(false);
-    expect(shown()).toEqual({ dialogOpen: false, version: "2.0" });
+    expect(shown()).toEqual({ dialogOpen: false, version: null });
+    fake.answers(updateOffer("2.1"));
+    await updater.checkForAppUpdates(false);
+    expect(shown()).toEqual({ dialogOpen: true, version: "2.1" });
   });
 
   it("shows 'checking' while the service has not answered", async () => {
@@ -348,6 +370,8 @@ describe("download and installation", () => {
     await updater.updateNow();
     expect(updater.state.getState()).toMatchObject({ downloading: false, installing: false, dialogOpen: true });
     expect(updater.state.getState().offer?.version).toBe("2.0");
+    // Still shown, so still open for another try.
+    expect(fake.closed).toEqual([]);
     expect(useAppStore.getState().hasPendingUpdateInstall).toBeNull();
     expect(fake.steps).not.toContain("relaunch");
   });
@@ -410,6 +434,140 @@ describe("the pending-install watch", () => {
     useJobStore.setState({ pendingJobs: [] });
     await settle();
     expect(fake.steps).toEqual([]);
+  });
+});
+
+describe("the offers the page closes", () => {
+  /** The next check answers a new offer of `version`. */
+  const offered = (version: string) => {
+    const offer = updateOffer(version);
+    fake.answers(offer);
+    return offer;
+  };
+  const check = (manual = false) => updater.checkForAppUpdates(manual);
+  /** "Update now" on the held offer with a job queued: it becomes the pending install. */
+  const downloadWhileBusy = async () => {
+    useJobStore.setState({ pendingJobs: [jobOrder("j1")] });
+    await updater.updateNow();
+  };
+
+  interface CloseCase {
+    name: string;
+    /** Goes the way of the case; answers the offers that must have been closed, in order. */
+    run: () => Promise<UpdateOffer[]>;
+  }
+  /** An offer shown in the dialog, then `then`. */
+  const shownThen = (name: string, then: () => unknown): CloseCase => ({
+    name,
+    run: async () => {
+      const offer = offered("2.0");
+      await check();
+      await then();
+      return [offer];
+    },
+  });
+  const cases: CloseCase[] = [
+    shownThen("'Later' in the dialog", () => updater.later()),
+    shownThen("the dialog closed", () => updater.closeDialog()),
+    shownThen("a later check that finds nothing", () => {
+      fake.answers(null);
+      return check();
+    }),
+    shownThen("a later check that offers another release", () => {
+      offered("2.1");
+      return check();
+    }),
+    {
+      name: "an offer of the postponed version, which is not shown",
+      run: async () => {
+        const first = offered("2.0");
+        await check();
+        updater.later();
+        const again = offered("2.0");
+        await check();
+        return [first, again];
+      },
+    },
+    shownThen("a download that fails after the dialog was closed", async () => {
+      const done = deferred<void>();
+      fake.downloadWith([], () => done.promise);
+      const run = updater.updateNow();
+      updater.closeDialog();
+      await settle();
+      expect(fake.closed).toEqual([]);
+      done.reject("Download request failed with status: 500");
+      await run;
+    }),
+    shownThen("a downloaded offer dismissed after its installation failed", async () => {
+      fake.installWith(() => Promise.reject("the update has not been downloaded"));
+      await updater.updateNow();
+      expect(fake.closed).toEqual([]);
+      updater.later();
+    }),
+    shownThen("a pending install whose installation fails", async () => {
+      await downloadWhileBusy();
+      const stop = updater.watchPendingInstall();
+      fake.installWith(() => Promise.reject("signature does not verify"));
+      useJobStore.setState({ pendingJobs: [] });
+      await settle();
+      stop();
+    }),
+    shownThen("a pending install that a newer downloaded one replaces", async () => {
+      await downloadWhileBusy();
+      offered("2.1");
+      await check();
+      expect(fake.closed).toEqual([]);
+      await downloadWhileBusy();
+      expect(useAppStore.getState().hasPendingUpdateInstall?.version).toBe("2.1");
+    }),
+  ];
+
+  it.each(cases)("$name", async ({ run }) => {
+    const closedOffers = (await run()).map((offer) => offer.rid);
+    await settle();
+    expect(fake.closed).toEqual(closedOffers);
+    // A closed offer is held no more.
+    expect(closedOffers).not.toContain(updater.state.getState().offer?.rid);
+  });
+
+  it("closes each offer once, and none that is shown, downloading or pending", async () => {
+    const offer = offered("2.0");
+    await check();
+    await check();
+    expect(fake.closed).toEqual([]);
+    updater.later();
+    updater.closeDialog();
+    fake.answers(null);
+    await check(true);
+    updater.closeDialog();
+    expect(fake.closed).toEqual([offer.rid]);
+  });
+
+  it("checks at the same time that answer the same offer close it once, and take it no more", async () => {
+    updater.state.setState({ postponedVersion: "2.0" });
+    const offer = offered("2.0");
+    const first = deferred<UpdateOffer | null>();
+    const second = deferred<UpdateOffer | null>();
+    const answers = [first, second];
+    fake.services.check = () => answers.shift()!.promise;
+    const scheduled = check();
+    const manual = check(true);
+    first.resolve(offer);
+    await scheduled;
+    second.resolve({ ...offer });
+    await manual;
+    await settle();
+    expect(fake.closed).toEqual([offer.rid]);
+    expect(shown()).toEqual({ dialogOpen: false, version: null });
+  });
+
+  it("a refused close is no failure: the service dropped the offer itself", async () => {
+    fake.services.close = () => Promise.reject("resource id 7 is invalid");
+    offered("2.0");
+    await check();
+    updater.closeDialog();
+    await settle();
+    expect(fake.steps).toEqual(["check"]);
   });
 });
 

@@ -215,6 +215,14 @@ describe("the training dashboard with an installed model", () => {
     assert.equal(await page.text('[role="dialog"] [data-testid="history-total"]'), "1.75 KELU");
     assert.match(await page.text('[role="dialog"] tbody tr'), /\+1\.75000/);
     assert.ok(await page.find('[role="dialog"] .recharts-bar-rectangle'));
+    // Its backdrop covers the whole window, the sidebar too, although it opens from the screen
+    // beside it.
+    const boxes = await page.session.execute(`const box = (selector) => {
+        const { x, y, width, height } = document.querySelector(selector).getBoundingClientRect();
+        return [x, y, width, height];
+      };
+      return { backdrop: box(".dialog-frame"), window: box(".main-shell") };`);
+    assert.deepEqual(boxes.backdrop, boxes.window);
     // The chart draws its bars in with an animation.
     await new Promise((r) => setTimeout(r, 1200));
     await page.picture("reward-history.png");

@@ -99,7 +99,14 @@ describe("a running program", () => {
       t.skip("this machine has a graphics device");
       return;
     }
-    const name = (path) => readFileSync(path, "utf8").trim();
+    // A process or thread that ended since it was listed has no name.
+    const name = (path) => {
+      try {
+        return readFileSync(path, "utf8").trim();
+      } catch {
+        return null;
+      }
+    };
     const [web] = driver.programs().filter((pid) => name(`/proc/${pid}/comm`) === "WebKitWebProces");
     assert.ok(web, "the page's web process runs");
     const environment = readFileSync(`/proc/${web}/environ`, "utf8").split("\0");
@@ -108,7 +115,7 @@ describe("a running program", () => {
     await session.executeAsync(`const done = arguments[arguments.length - 1];
       requestAnimationFrame(() => requestAnimationFrame(() => done(null)));`);
     const threads = readdirSync(`/proc/${web}/task`).map((tid) => name(`/proc/${web}/task/${tid}/comm`));
-    assert.deepEqual(threads.filter((thread) => thread.startsWith("llvmpipe")), []);
+    assert.deepEqual(threads.filter((thread) => thread?.startsWith("llvmpipe")), []);
   });
 
   test("hands the page window.config with the 13 keys in order", async () => {

@@ -110,7 +110,7 @@ export async function openProgram(stand) {
     // is drawn, from a picture of it (a PNG's header holds its size).
     drawnSize: async (css) => {
       const id = await page.waitForElement(css);
-      const png = Buffer.from(await call("GET", `/element/${id}/screenshot`), "base64");
+      const png = await session.picture(id);
       return [png.readUInt32BE(16), png.readUInt32BE(20)];
     },
     // A picture of the window, kept under `picturesDir`.
@@ -120,7 +120,7 @@ export async function openProgram(stand) {
         requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 200)));`);
       mkdirSync(picturesDir, { recursive: true });
       const file = join(picturesDir, name);
-      writeFileSync(file, Buffer.from(await call("GET", "/screenshot"), "base64"));
+      writeFileSync(file, await session.picture());
       return file;
     },
     // Signs in on the account panel of the login page with the stand-in's member.

@@ -199,6 +199,19 @@ export function programPids(env) {
     .map(Number);
 }
 
+// Keeps the page drawing while its argument is true: a transparent pixel that moves each 50 ms.
+const redrawScript = `const on = arguments[0];
+  if (on && !window.__kelu_redraw) {
+    const box = document.createElement("div");
+    box.style.cssText = "position:fixed;left:0;top:0;width:1px;height:1px;pointer-events:none;outline:1px solid transparent";
+    document.documentElement.append(box);
+    const timer = setInterval(() => { box.style.left = box.style.left === "0px" ? "1px" : "0px"; }, 50);
+    window.__kelu_redraw = () => { clearInterval(timer); box.remove(); };
+  } else if (!on && window.__kelu_redraw) {
+    window.__kelu_redraw();
+    window.__kelu_redraw = undefined;
+  }`;
+
 // One WebDriver session: the driver starts the program (or `options.binary`, a stand-in that
 // runs it) with --automation.
 export async function startSession(driver, options = {}) {
@@ -211,7 +224,7 @@ export async function startSession(driver, options = {}) {
   });
   const url = `${driver.base}/session/${created.sessionId}`;
   const session = {
-    // Any command of the session: `path` is relative to the session, e.g. "/screenshot".
+    // Any command of the session: `path` is relative to the session, e.g. "/title".
     command: (method, path, body) => request(method, `${url}${path}`, body),
     execute: (script, args = []) => request("POST", `${url}/execute/sync`, { script, args }),
     executeAsync: (script, args = []) => request("POST", `${url}/execute/async`, { script, args }),
@@ -223,6 +236,18 @@ export async function startSession(driver, options = {}) {
            (ok) => done({ ok: ok === undefined ? null : ok }), (error) => done({ error }));`,
         [cmd, args],
       ),
+    // A picture of the window, or with `elementId` of that element, as PNG bytes. The web engine
+    // takes it when the page next draws, and a page at rest drawn without accelerated
+    // compositing draws nothing more: a box that shows nothing moves each 50 ms meanwhile.
+    picture: async (elementId) => {
+      await session.execute(redrawScript, [true]);
+      try {
+        const path = elementId === undefined ? "/screenshot" : `/element/${elementId}/screenshot`;
+        return Buffer.from(await request("GET", `${url}${path}`), "base64");
+      } finally {
+        await session.execute(redrawScript, [false]);
+      }
+    },
     // Clicks the first element that matches a CSS selector, as the user would.
     click: async (selector) => {
       const element = await request("POST", `${url}/element`, { using: "css selector", value: selector });

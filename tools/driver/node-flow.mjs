@@ -106,7 +106,7 @@ class Node {
     if (!this.outputDir) return undefined;
     mkdirSync(this.outputDir, { recursive: true });
     const file = join(this.outputDir, `${name}.png`);
-    writeFileSync(file, Buffer.from(await this.session.command("GET", "/screenshot"), "base64"));
+    writeFileSync(file, await this.session.picture());
     return file;
   }
 

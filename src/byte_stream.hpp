@@ -5,11 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "result.hpp"
@@ -38,17 +36,9 @@ class ByteStream {
   Result<std::size_t> read(std::uint8_t* buffer, std::size_t size);
   void close();
 
-  // The same read without waiting: nothing while no bytes have arrived and the stream goes on.
-  std::optional<Result<std::size_t>> read_now(std::uint8_t* buffer, std::size_t size);
-  // Calls `ready` once, when read_now() has an answer: at once on the calling thread when it has
-  // one already, else on the thread that writes, finishes or closes.
-  void when_readable(std::function<void()> ready);
-
  private:
   bool readable() const { return closed_ || held_ > 0 || finished_; }
   Result<std::size_t> take(std::uint8_t* buffer, std::size_t size);
-  // Takes the waiting reader's call, to be made once the lock is let go.
-  std::function<void()> take_ready() { return std::exchange(ready_, nullptr); }
 
   const std::size_t capacity_;
   std::mutex mutex_;
@@ -59,7 +49,6 @@ class ByteStream {
   bool finished_ = false;
   bool closed_ = false;
   std::optional<std::string> failure_;
-  std::function<void()> ready_;
 };
 
 }  // namespace kelu

@@ -6,6 +6,7 @@
 #include <glib.h>
 
 #include <span>
+#include <utility>
 
 #include "shell/atomic_file.hpp"
 #include "shell/linux.private_folder.hpp"
@@ -28,10 +29,14 @@ extern "C" const char kelu_page_extension_end[];
 namespace kelu {
 
 Result<std::filesystem::path> write_page_extension(std::string_view identifier) {
-  const auto folder =
-      std::filesystem::path(g_get_user_runtime_dir()) / std::string(identifier) / "page-extension";
-  if (auto ready = prepare_private_folder(folder, "page extension folder"); !ready) {
-    return std::move(ready).take_error();
+  // The application's own folder first, which the single instance keeps in the same place.
+  const auto own = std::filesystem::path(g_get_user_runtime_dir()) / std::string(identifier);
+  const auto folder = own / "page-extension";
+  for (const auto& [path, what] :
+       {std::pair{own, "application folder"}, std::pair{folder, "page extension folder"}}) {
+    if (auto ready = prepare_private_folder(path, what); !ready) {
+      return std::move(ready).take_error();
+    }
   }
   const std::span<const char> module(kelu_page_extension_start, kelu_page_extension_end);
   if (auto written = replace_file_atomically(folder / "libkelu-page-extension.so", module, 0600);

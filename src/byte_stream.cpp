@@ -9,14 +9,14 @@ namespace kelu {
 bool ByteStream::write(const std::uint8_t* data, std::size_t size) {
   std::unique_lock lock(mutex_);
   while (size > 0) {
-    changed_.wait(lock, [&] { return closed_ || held_ < capacity_; });
+    taken_.wait(lock, [&] { return closed_ || held_ < capacity_; });
     if (closed_) return false;
     const std::size_t room = std::min(size, capacity_ - held_);
     pieces_.emplace_back(data, data + room);
     held_ += room;
     data += room;
     size -= room;
-    changed_.notify_all();
+    if (wanted_ && held_ >= *wanted_) arrived_.notify_one();
   }
   return !closed_;
 }
@@ -25,12 +25,14 @@ void ByteStream::finish(std::optional<std::string> failure) {
   std::lock_guard lock(mutex_);
   finished_ = true;
   failure_ = std::move(failure);
-  changed_.notify_all();
+  arrived_.notify_one();
 }
 
 Result<std::size_t> ByteStream::read(std::uint8_t* buffer, std::size_t size) {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return readable(); });
+  wanted_ = std::clamp<std::size_t>(size, 1, capacity_);
+  arrived_.wait(lock, [&] { return closed_ || finished_ || held_ >= *wanted_; });
+  wanted_.reset();
   return take(buffer, size);
 }
 
@@ -53,7 +55,7 @@ Result<std::size_t> ByteStream::take(std::uint8_t* buffer, std::size_t size) {
     }
   }
   held_ -= copied;
-  changed_.notify_all();
+  if (copied > 0) taken_.notify_one();
   return copied;
 }
 
@@ -62,7 +64,8 @@ void ByteStream::close() {
   closed_ = true;
   pieces_.clear();
   held_ = 0;
-  changed_.notify_all();
+  arrived_.notify_one();
+  taken_.notify_one();
 }
 
 }  // namespace kelu

@@ -39,6 +39,29 @@ TEST(ByteStreamTest, BytesArriveInOrderWhileTheWriterWaitsForRoom) {
   EXPECT_EQ(read, std::string(bytes.begin(), bytes.end()));
 }
 
+// A reader with a large buffer gets it filled from many small writes (up to the queue's room),
+// and the rest at the end.
+TEST(ByteStreamTest, AReadWaitsForAsManyBytesAsItAsksForOrTheEnd) {
+  ByteStream stream(64);
+  const std::vector<std::uint8_t> bytes(250, 7);
+  auto writer = std::async(std::launch::async, [&] {
+    for (std::size_t at = 0; at < bytes.size(); at += 5) {
+      std::this_thread::sleep_for(1ms);
+      if (!stream.write(bytes.data() + at, 5)) return;
+    }
+    stream.finish();
+  });
+  std::vector<std::size_t> counts;
+  std::uint8_t buffer[100];
+  for (auto read = stream.read(buffer, 40); read.ok() && *read > 0;
+       read = stream.read(buffer, counts.size() < 3 ? 40 : 100)) {
+    counts.push_back(*read);
+  }
+  writer.get();
+  // Asking for more than the queue may hold waits for a full queue.
+  EXPECT_EQ(counts, (std::vector<std::size_t>{40, 40, 40, 64, 64, 2}));
+}
+
 TEST(ByteStreamTest, AFailureComesAfterTheBytesBeforeIt) {
   ByteStream stream;
   const std::uint8_t bytes[] = {'a', 'b'};

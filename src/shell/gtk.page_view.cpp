@@ -20,10 +20,7 @@ namespace kelu {
 namespace {
 
 // Hands the answer of a page call to its reply object, as the text that the bridge script
-// reads. Main thread only. The value is made in `context`, which the page view keeps to the end
-// of the process: a reply carries the value to the page as serialised data, so any context
-// serves, and no answer ever holds a context of the web engine's own (whose last release would
-// tear its JavaScript runtime down).
+// reads. The value is made in `context`, the one the call's message came in. Main thread only.
 void answer_page_call(JSCContext* context, WebKitScriptMessageReply* reply,
                       const Result<std::string>& result) {
   const std::string text = bridge_reply(result);
@@ -160,14 +157,17 @@ gboolean GtkPageView::message_received(WebKitUserContentManager*, JSCValue* valu
                                        WebKitScriptMessageReply* reply, gpointer self) {
   auto* page = static_cast<GtkPageView*>(self);
   page->host_.guarded([&] {
-    // The reply is answered and released on the main thread, whichever thread settles the call
-    // or lets go of it last (a command's task on the runtime, say).
-    if (page->answers_ == nullptr) page->answers_ = jsc_context_new();
-    auto held = main_thread_hold(webkit_script_message_reply_ref(reply),
-                                 webkit_script_message_reply_unref, page->loop_);
+    // The reply and the message's context are answered and released on the main thread,
+    // whichever thread settles the call or lets go of it last (a command's task on the runtime,
+    // say). The answer is made in the message's own context: a second JavaScript runtime in
+    // this process, beside the one the web engine keeps for messages, corrupts its heap.
+    auto held_reply = main_thread_hold(webkit_script_message_reply_ref(reply),
+                                       webkit_script_message_reply_unref, page->loop_);
+    auto held_context = main_thread_hold(JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))),
+                                         g_object_unref, page->loop_);
     Responder responder = main_thread_responder(
-        page->loop_, [context = page->answers_, held](const Result<std::string>& answer) {
-          answer_page_call(context, held.get(), answer);
+        page->loop_, [held_context, held_reply](const Result<std::string>& answer) {
+          answer_page_call(held_context.get(), held_reply.get(), answer);
         });
     std::string message;
     if (jsc_value_is_string(value)) {

@@ -91,9 +91,6 @@ class GtkPageView : public WebView {
   EventLoop& loop_;
   bool automation_;
   WebKitWebView* view_ = nullptr;
-  // The JavaScript context in which the answers of page calls are made: made at the first call
-  // and never released, so that no answer, however late, outlives it.
-  JSCContext* answers_ = nullptr;
 };
 
 }  // namespace kelu

@@ -119,13 +119,26 @@ export const elementKey = "element-6066-11e4-a52e-4f735466cecf";
 
 // Run in the page with an element: the point of the window where a person would press to click
 // it, [x, y], or null while no point takes the click. The point is the middle of the part of its
-// box inside the window, and the element (or one inside it) must be what the pointer hits there.
+// box inside the window, and the element (or one inside it) must be what the pointer hits there,
+// with nothing that moves it (an element around it sliding in) still running: a point taken
+// mid-slide is somewhere else by the time the press arrives. (Endless ones, a pulsing hint,
+// never end and are not waited for.)
 // WebKit gives the boxes of elements under a CSS zoom in the units of that zoom, while hit tests
 // and pointer events use the window's, so a box is scaled by the zoom its element is drawn at.
 // (WebDriver's own element click takes the unscaled box and misses everything under the page's
 // zoom.)
 const clickPointScript = `
   const [element] = arguments;
+  const moving = document.getAnimations().some((animation) => {
+    const target = animation.effect?.target;
+    return (
+      animation.playState === "running" &&
+      animation.effect.getTiming().iterations !== Infinity &&
+      target instanceof Element &&
+      target.contains(element)
+    );
+  });
+  if (moving) return null;
   element.scrollIntoView({ block: "nearest", inline: "nearest" });
   let zoom = 1;
   for (let node = element; node !== null; node = node.parentElement) {

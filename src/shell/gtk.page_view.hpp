@@ -1,6 +1,7 @@
 // The page of the window "main" over WebKitGTK: the web context (the application's origin
-// served from the asset table, the preferred languages, automation), the content manager (the
-// command bridge and the services' page scripts) and the web view with its callbacks.
+// served from the asset table, the page's web process module, the preferred languages,
+// automation), the content manager (the command bridge and the services' page scripts) and the
+// web view with its callbacks.
 //
 // Thread contract: main thread only; a page call may be answered from any thread.
 
@@ -18,7 +19,6 @@
 #include "shell/app_builder.hpp"
 #include "shell/command_entry.hpp"
 #include "shell/web_process_ends.hpp"
-#include "stream_offers.hpp"
 
 namespace kelu {
 
@@ -48,10 +48,8 @@ class PageViewHost {
 
 class GtkPageView : public WebView {
  public:
-  // `automation` lets WebKitWebDriver drive the page; `offers` (when there are any) are the
-  // streams that the page reads at their addresses under the application's origin.
-  GtkPageView(PageViewHost& host, const AppContext& context, EventLoop& loop, bool automation,
-              std::shared_ptr<StreamOffers> offers);
+  // `automation` lets WebKitWebDriver drive the page.
+  GtkPageView(PageViewHost& host, const AppContext& context, EventLoop& loop, bool automation);
 
   // Makes the web view in its own web context, with `scripts` run at document start in the top
   // frame of the application's origin, in order. Without `context_menu` the pointer's context
@@ -92,7 +90,6 @@ class GtkPageView : public WebView {
   const AppContext& context_;
   EventLoop& loop_;
   bool automation_;
-  std::shared_ptr<StreamOffers> offers_;
   WebKitWebView* view_ = nullptr;
 };
 

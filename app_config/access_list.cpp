@@ -17,7 +17,7 @@ struct PluginGrants {
 // The grants by plug-in. Window commands: the read-only and internal ones of the window
 // plug-in's default set plus the actions show, hide, set_focus and close. "shell_version" is
 // the app plug-in's query of the shell's own version. The secure store keeps the page's
-// session and device tokens.
+// session and device tokens. "bytes" is the shell's hand-over of an answer's bytes to the page.
 const std::vector<PluginGrants>& grant_table() {
   static const std::vector<PluginGrants> table = {
       {"window",
@@ -95,6 +95,7 @@ const std::vector<PluginGrants>& grant_table() {
       {"image", "main", {"from_bytes", "from_path", "new", "rgba", "size"}},
       {"dialog", "main", {"ask", "confirm", "message", "open", "save"}},
       {"event", "main", {"emit", "emit_to", "listen", "unlisten"}},
+      {"bytes", "main", {"take"}},
       {"updater", "main", {"check", "download", "download_and_install", "install"}},
       {"autostart", "main", {"disable", "enable", "is_enabled"}},
       {"opener", "main", {"open_url", "reveal_item_in_dir"}},

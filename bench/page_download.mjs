@@ -1,11 +1,13 @@
-// A result file as the page holds it: docker_download_from_container of a file, read in the
-// program's page into one Uint8Array (as the page's command wrapper reads it) and checked byte
-// by byte, against `docker cp` of the same file; the resident memory that the program and its
-// web processes add during the first download; and a file of 1 GiB, which must reach the page.
+// A result file as the page holds it: docker_download_from_container of a file, taken into the
+// program's page as one Uint8Array (as the page's command wrapper takes it) and checked byte by
+// byte, against `docker cp` of the same file; the memory that the program and its web processes
+// add during the first download (resident memory, and the memory files they hold, which no
+// process's resident memory shows while none maps them); and a file of 1 GiB, which must reach
+// the page.
 //   node bench/page_download.mjs [ROUNDS] [MIB]
 
 import { execFileSync } from "node:child_process";
-import { readFileSync, rmSync } from "node:fs";
+import { readFileSync, readdirSync, readlinkSync, rmSync, statSync } from "node:fs";
 
 import { startEngineProxy } from "../tools/driver/engine-proxy.mjs";
 import { programEnv, scratchDir, startDriver, startSession, startXvfb } from "../tools/driver/harness.mjs";
@@ -23,16 +25,26 @@ function fileContainer(name, script, bytes) {
   return name;
 }
 
-function residentMiB(pids) {
-  let kib = 0;
+// The processes' resident memory and the memory files that they hold open, each file counted
+// once however many of them hold it.
+function memoryMiB(pids) {
+  let bytes = 0;
+  const files = new Map();
   for (const pid of pids) {
     try {
-      kib += Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, "utf8"))[1]);
+      bytes += 1024 * Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, "utf8"))[1]);
+      for (const fd of readdirSync(`/proc/${pid}/fd`)) {
+        const path = `/proc/${pid}/fd/${fd}`;
+        if (!readlinkSync(path).startsWith("/memfd:")) continue;
+        const file = statSync(path);
+        files.set(`${file.dev}:${file.ino}`, file.blocks * 512);
+      }
     } catch {
-      // The process ended meanwhile.
+      // The process, or the file, ended meanwhile.
     }
   }
-  return kib / 1024;
+  for (const size of files.values()) bytes += size;
+  return bytes / (1024 * 1024);
 }
 
 // The page's read of one file: seconds from the call to the bytes held, the count, and whether
@@ -42,20 +54,12 @@ const pageRead = `
   const done = arguments[arguments.length - 1];
   (async () => {
     const start = performance.now();
-    const { url, size } = await window.__KELU_IPC__.invoke("docker_download_from_container", { container, path });
-    const bytes = new Uint8Array(size);
-    let filled = 0;
-    const reader = (await fetch(url, { cache: "no-store" })).body.getReader();
-    for (;;) {
-      const { done: end, value } = await reader.read();
-      if (end) break;
-      bytes.set(value, filled);
-      filled += value.length;
-    }
+    const { stream, size } = await window.__KELU_IPC__.invoke("docker_download_from_container", { container, path });
+    const bytes = await window.__KELU_IPC__.takeBytes(stream);
     const seconds = (performance.now() - start) / 1000;
-    let ok = filled === size;
+    let ok = bytes instanceof Uint8Array && bytes.length === size;
     for (let k = 0; ok && k < size; k += 1) ok = bytes[k] === (pattern ? k & 255 : 0);
-    done({ seconds, size: filled, ok });
+    done({ seconds, size: bytes.length, ok });
   })().catch((error) => done({ error: String(error) }));`;
 
 // The program reaches the engine through the proxy that gives older engines its API prefix.
@@ -82,10 +86,10 @@ try {
     rmSync(copy, { force: true });
 
     const pids = driver.programs();
-    const before = residentMiB(pids);
+    const before = memoryMiB(pids);
     let highest = before;
     const sampler = setInterval(() => {
-      highest = Math.max(highest, residentMiB(pids));
+      highest = Math.max(highest, memoryMiB(pids));
     }, 20);
     const read = await session.executeAsync(pageRead, [name, "/tmp/result.bin", true]);
     clearInterval(sampler);

@@ -7,59 +7,33 @@
 namespace kelu {
 
 bool ByteStream::write(const std::uint8_t* data, std::size_t size) {
+  std::unique_lock lock(mutex_);
   while (size > 0) {
-    std::function<void()> ready;
-    {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return closed_ || held_ < capacity_; });
-      if (closed_) return false;
-      const std::size_t room = std::min(size, capacity_ - held_);
-      pieces_.emplace_back(data, data + room);
-      held_ += room;
-      data += room;
-      size -= room;
-      changed_.notify_all();
-      ready = take_ready();
-    }
-    if (ready) ready();
+    taken_.wait(lock, [&] { return closed_ || held_ < capacity_; });
+    if (closed_) return false;
+    const std::size_t room = std::min(size, capacity_ - held_);
+    pieces_.emplace_back(data, data + room);
+    held_ += room;
+    data += room;
+    size -= room;
+    if (wanted_ && held_ >= *wanted_) arrived_.notify_one();
   }
-  std::lock_guard lock(mutex_);
   return !closed_;
 }
 
 void ByteStream::finish(std::optional<std::string> failure) {
-  std::function<void()> ready;
-  {
-    std::lock_guard lock(mutex_);
-    finished_ = true;
-    failure_ = std::move(failure);
-    changed_.notify_all();
-    ready = take_ready();
-  }
-  if (ready) ready();
+  std::lock_guard lock(mutex_);
+  finished_ = true;
+  failure_ = std::move(failure);
+  arrived_.notify_one();
 }
 
 Result<std::size_t> ByteStream::read(std::uint8_t* buffer, std::size_t size) {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return readable(); });
+  wanted_ = std::clamp<std::size_t>(size, 1, capacity_);
+  arrived_.wait(lock, [&] { return closed_ || finished_ || held_ >= *wanted_; });
+  wanted_.reset();
   return take(buffer, size);
-}
-
-std::optional<Result<std::size_t>> ByteStream::read_now(std::uint8_t* buffer, std::size_t size) {
-  std::lock_guard lock(mutex_);
-  if (!readable()) return std::nullopt;
-  return take(buffer, size);
-}
-
-void ByteStream::when_readable(std::function<void()> ready) {
-  {
-    std::lock_guard lock(mutex_);
-    if (!readable()) {
-      ready_ = std::move(ready);
-      return;
-    }
-  }
-  ready();
 }
 
 Result<std::size_t> ByteStream::take(std::uint8_t* buffer, std::size_t size) {
@@ -81,21 +55,17 @@ Result<std::size_t> ByteStream::take(std::uint8_t* buffer, std::size_t size) {
     }
   }
   held_ -= copied;
-  changed_.notify_all();
+  if (copied > 0) taken_.notify_one();
   return copied;
 }
 
 void ByteStream::close() {
-  std::function<void()> ready;
-  {
-    std::lock_guard lock(mutex_);
-    closed_ = true;
-    pieces_.clear();
-    held_ = 0;
-    changed_.notify_all();
-    ready = take_ready();
-  }
-  if (ready) ready();
+  std::lock_guard lock(mutex_);
+  closed_ = true;
+  pieces_.clear();
+  held_ = 0;
+  arrived_.notify_one();
+  taken_.notify_one();
 }
 
 }  // namespace kelu

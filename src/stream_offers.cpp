@@ -1,4 +1,4 @@
-// One-time addresses of byte streams.
+// One-time names of byte streams.
 #include "stream_offers.hpp"
 
 #include <random>
@@ -24,22 +24,22 @@ std::string StreamOffers::offer(OfferedStream stream) {
   auto held = std::make_shared<OfferedStream>(std::move(stream));
   std::lock_guard lock(mutex_);
   while (true) {
-    std::string path = std::string(path_prefix) + random_name();
-    if (offered_.emplace(path, held).second) return path;
+    std::string name = random_name();
+    if (offered_.emplace(name, held).second) return name;
   }
 }
 
-std::shared_ptr<OfferedStream> StreamOffers::claim(std::string_view path) {
+std::shared_ptr<OfferedStream> StreamOffers::claim(std::string_view name) {
   std::lock_guard lock(mutex_);
-  const auto it = offered_.find(std::string(path));
+  const auto it = offered_.find(std::string(name));
   if (it == offered_.end()) return nullptr;
   auto stream = std::move(it->second);
   offered_.erase(it);
   return stream;
 }
 
-void StreamOffers::withdraw(std::string_view path) {
-  if (auto stream = claim(path)) stream->bytes->close();
+void StreamOffers::withdraw(std::string_view name) {
+  if (auto stream = claim(name)) stream->bytes->close();
 }
 
 }  // namespace kelu

@@ -1,5 +1,4 @@
-// Byte streams offered to the page at one-time addresses of the application's origin. Any
-// thread.
+// Byte streams offered to the page under one-time names. Any thread.
 #pragma once
 
 #include <cstdint>
@@ -19,26 +18,24 @@ struct OfferedStream {
   std::uint64_t size = 0;
 };
 
-// The streams that a command's answer hands to the page: each one sits at a path of its own
-// under "/_bytes/", named by 128 random bits, until the page claims it (once: the first claim
-// takes it away) or it is withdrawn. A withdrawn stream that nobody claimed is closed. Any
-// thread.
+// The streams that a command's answer hands to the page: each one is known by a name of its
+// own, 128 random bits as 32 lower-case hexadecimal digits, until the page claims it (once: the
+// first claim takes it away) or it is withdrawn. A withdrawn stream that nobody claimed is
+// closed. Any thread.
 class StreamOffers {
  public:
-  static constexpr std::string_view path_prefix = "/_bytes/";
-
   StreamOffers() = default;
   StreamOffers(const StreamOffers&) = delete;
   StreamOffers& operator=(const StreamOffers&) = delete;
 
-  // The path at which the page finds `stream`.
+  // The name by which the page claims `stream`.
   std::string offer(OfferedStream stream);
 
-  // The stream at `path`, taken away; nullptr when none is offered there.
-  std::shared_ptr<OfferedStream> claim(std::string_view path);
+  // The stream named `name`, taken away; nullptr when none is offered by that name.
+  std::shared_ptr<OfferedStream> claim(std::string_view name);
 
-  // Takes the stream at `path` away unclaimed and closes it; nothing when it was claimed.
-  void withdraw(std::string_view path);
+  // Takes the stream named `name` away unclaimed and closes it; nothing when it was claimed.
+  void withdraw(std::string_view name);
 
  private:
   std::mutex mutex_;

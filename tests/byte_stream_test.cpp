@@ -1,4 +1,4 @@
-// The bounded byte queue between two threads and the one-time addresses of streams.
+// The bounded byte queue between two threads and the one-time names of streams.
 #include <gtest/gtest.h>
 
 #include <future>
@@ -39,6 +39,29 @@ TEST(ByteStreamTest, BytesArriveInOrderWhileTheWriterWaitsForRoom) {
   EXPECT_EQ(read, std::string(bytes.begin(), bytes.end()));
 }
 
+// A reader with a large buffer gets it filled from many small writes (up to the queue's room),
+// and the rest at the end.
+TEST(ByteStreamTest, AReadWaitsForAsManyBytesAsItAsksForOrTheEnd) {
+  ByteStream stream(64);
+  const std::vector<std::uint8_t> bytes(250, 7);
+  auto writer = std::async(std::launch::async, [&] {
+    for (std::size_t at = 0; at < bytes.size(); at += 5) {
+      std::this_thread::sleep_for(1ms);
+      if (!stream.write(bytes.data() + at, 5)) return;
+    }
+    stream.finish();
+  });
+  std::vector<std::size_t> counts;
+  std::uint8_t buffer[100];
+  for (auto read = stream.read(buffer, 40); read.ok() && *read > 0;
+       read = stream.read(buffer, counts.size() < 3 ? 40 : 100)) {
+    counts.push_back(*read);
+  }
+  writer.get();
+  // Asking for more than the queue may hold waits for a full queue.
+  EXPECT_EQ(counts, (std::vector<std::size_t>{40, 40, 40, 64, 64, 2}));
+}
+
 TEST(ByteStreamTest, AFailureComesAfterTheBytesBeforeIt) {
   ByteStream stream;
   const std::uint8_t bytes[] = {'a', 'b'};
@@ -58,45 +81,22 @@ TEST(ByteStreamTest, ClosingReleasesAWaitingWriterAndDropsWhatIsHeld) {
   EXPECT_EQ(read_all(stream, 4), "");
 }
 
-TEST(ByteStreamTest, AReaderThatMustNotWaitIsCalledBackWhenBytesOrTheEndArrive) {
-  ByteStream stream;
-  std::uint8_t buffer[4];
-  EXPECT_FALSE(stream.read_now(buffer, sizeof buffer));
-  int calls = 0;
-  stream.when_readable([&] { ++calls; });
-  EXPECT_EQ(calls, 0);
-  const std::uint8_t bytes[] = {'x', 'y'};
-  ASSERT_TRUE(stream.write(bytes, 2));
-  EXPECT_EQ(calls, 1);
-  auto read = stream.read_now(buffer, sizeof buffer);
-  ASSERT_TRUE(read && read->ok());
-  EXPECT_EQ(**read, 2u);
-  stream.when_readable([&] { ++calls; });
-  stream.finish();
-  EXPECT_EQ(calls, 2);
-  stream.when_readable([&] { ++calls; });  // readable already: at once
-  EXPECT_EQ(calls, 3);
-  read = stream.read_now(buffer, sizeof buffer);
-  ASSERT_TRUE(read && read->ok());
-  EXPECT_EQ(**read, 0u);
-}
-
 TEST(StreamOffersTest, AStreamIsClaimedOnceAndAWithdrawnOneIsClosed) {
   StreamOffers offers;
   auto bytes = std::make_shared<ByteStream>();
-  const std::string path = offers.offer({bytes, 3});
-  const std::string other_path = offers.offer({std::make_shared<ByteStream>(), 0});
-  EXPECT_NE(path, other_path);
-  EXPECT_TRUE(path.starts_with("/_bytes/"));
-  EXPECT_EQ(path.find_first_not_of("0123456789abcdef", 8), std::string::npos);
-  EXPECT_FALSE(offers.claim("/_bytes/"));
-  EXPECT_FALSE(offers.claim(path.substr(0, path.size() - 1)));
-  auto claimed = offers.claim(path);
+  const std::string name = offers.offer({bytes, 3});
+  const std::string other_name = offers.offer({std::make_shared<ByteStream>(), 0});
+  EXPECT_NE(name, other_name);
+  EXPECT_EQ(name.size(), 32u);
+  EXPECT_EQ(name.find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_FALSE(offers.claim(""));
+  EXPECT_FALSE(offers.claim(name.substr(0, name.size() - 1)));
+  auto claimed = offers.claim(name);
   ASSERT_TRUE(claimed);
   EXPECT_EQ(claimed->size, 3u);
   EXPECT_EQ(claimed->bytes, bytes);
-  EXPECT_FALSE(offers.claim(path));
-  offers.withdraw(path);  // claimed: untouched
+  EXPECT_FALSE(offers.claim(name));
+  offers.withdraw(name);  // claimed: untouched
   const std::uint8_t byte = 1;
   EXPECT_TRUE(bytes->write(&byte, 1));
 

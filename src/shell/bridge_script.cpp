@@ -2,6 +2,8 @@
 
 #include "bridge_script.hpp"
 
+#include "shell/page_bytes_message.hpp"
+
 namespace kelu {
 namespace {
 
@@ -9,9 +11,12 @@ std::string json_text(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-// The bridge. `__KEY__` and `__HANDLER__` are replaced by JSON string literals. The message
-// handler is captured at document start, before any page script runs, so the page cannot
-// swap it; the key lives only in this closure.
+// The bridge. `__KEY__`, `__HANDLER__` and `__BYTES__` are replaced by JSON string literals. The
+// message handler is captured at document start, before any page script runs, so the page
+// cannot swap it; the key lives only in this closure. The bytes of an answer come from the
+// page's web process module, which hands them to the hidden receiver `__BYTES__` while the
+// "bytes" plug-in's take is under way; the receiver takes only the bytes of a stream that a
+// take waits for, once.
 constexpr std::string_view bridge_template = R"js((() => {
   "use strict";
   const key = __KEY__;
@@ -19,6 +24,7 @@ constexpr std::string_view bridge_template = R"js((() => {
   const post = channel.postMessage.bind(channel);
   const listeners = new Map();
   let nextListener = 1;
+  const awaitedBytes = new Map();
 
   async function invoke(cmd, args) {
     const message = { key, cmd: String(cmd) };
@@ -55,6 +61,27 @@ constexpr std::string_view bridge_template = R"js((() => {
     };
   }
 
+  async function takeBytes(stream) {
+    const name = String(stream);
+    if (awaitedBytes.has(name)) throw "The bytes of " + name + " are being taken already";
+    const awaited = { bytes: undefined };
+    awaitedBytes.set(name, awaited);
+    try {
+      await invoke("plugin:bytes|take", { stream: name });
+    } finally {
+      awaitedBytes.delete(name);
+    }
+    if (awaited.bytes === undefined) throw "The bytes of " + name + " did not reach the page";
+    return awaited.bytes;
+  }
+
+  function receiveBytes(stream, bytes) {
+    const awaited = awaitedBytes.get(stream);
+    if (awaited === undefined || awaited.bytes !== undefined) return false;
+    awaited.bytes = bytes;
+    return true;
+  }
+
   function deliver(event, payload) {
     for (const listener of Array.from(listeners.values())) {
       if (listener.event !== event) continue;
@@ -66,8 +93,9 @@ constexpr std::string_view bridge_template = R"js((() => {
     }
   }
 
-  const ipc = { invoke, listen };
+  const ipc = { invoke, listen, takeBytes };
   Object.defineProperty(ipc, "__deliver", { value: deliver });
+  Object.defineProperty(ipc, __BYTES__, { value: receiveBytes });
   Object.defineProperty(window, "__KELU_IPC__", { value: Object.freeze(ipc) });
 })();)js";
 
@@ -81,6 +109,7 @@ std::string bridge_script(std::string_view invoke_key) {
   std::string script(bridge_template);
   replace_once(script, "__KEY__", json_text(std::string(invoke_key)));
   replace_once(script, "__HANDLER__", json_text(std::string(bridge_handler_name)));
+  replace_once(script, "__BYTES__", json_text(std::string(page_bytes_receiver)));
   return script;
 }
 

@@ -1,5 +1,6 @@
 // The application over GTK 3 and WebKitGTK: the event loop, the plug-in host and the command
-// bridge's entry, holding the window "main" (gtk.window) and its page (gtk.page_view).
+// bridge's entry, holding the window "main" (gtk.window), its page (gtk.page_view) and the
+// hand-over of answers' bytes to that page (gtk.page_bytes).
 //
 // Every GTK and WebKit callback enters through guarded(): no exception crosses into the
 // toolkit. A failure inside a callback ends the event loop and is answered by App::run().
@@ -11,10 +12,12 @@
 #include "shell/app_builder.hpp"
 #include "shell/app_service.hpp"
 #include "shell/bridge_script.hpp"
+#include "shell/bytes_service.hpp"
 #include "shell/command_entry.hpp"
 #include "shell/default_action_service.hpp"
 #include "shell/event_service.hpp"
 #include "shell/glib.event_loop.hpp"
+#include "shell/gtk.page_bytes.hpp"
 #include "shell/gtk.page_view.hpp"
 #include "shell/gtk.window.hpp"
 #include "shell/navigation.hpp"
@@ -41,7 +44,8 @@ class GtkApp : public App,
         dispatcher_(std::move(commands), state, runtime_),
         pages_(page_generations(*state)),
         entry_(invoke_key_, context_.access_list, plugins_, dispatcher_, *pages_),
-        page_(*this, context_, loop_, options, state->get<StreamOffers>()),
+        page_(*this, context_, loop_, options),
+        page_bytes_(*this, loop_, page_),
         report_crash_(options.report_crash) {
     events_ = std::make_shared<EventService>();
     plugins_.add("window", std::make_shared<WindowService>(
@@ -51,6 +55,7 @@ class GtkApp : public App,
                                [this] { return tray_shows_icon(); }));
     plugins_.add("event", events_);
     plugins_.add("app", std::make_shared<AppService>(context_.identity));
+    plugins_.add("bytes", std::make_shared<BytesService>(state->get<StreamOffers>(), page_bytes_));
   }
 
   void start_plugins() {
@@ -254,6 +259,7 @@ class GtkApp : public App,
   std::shared_ptr<PageGenerations> pages_;
   CommandEntry entry_;
   GtkPageView page_;
+  GtkPageBytes page_bytes_;
   std::shared_ptr<EventService> events_;
   std::function<void(std::string)> report_crash_;
   WebProcessEnds web_process_ends_;

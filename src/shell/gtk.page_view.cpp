@@ -3,10 +3,12 @@
 
 #include "shell/gtk.page_view.hpp"
 
+#include <iostream>
 #include <memory>
 #include <optional>
 
 #include "shell/bridge_script.hpp"
+#include "shell/gtk.page_extension_folder.hpp"
 #include "shell/gtk.scheme_response.hpp"
 #include "shell/gtk.web_view_drawing.hpp"
 #include "shell/gtk.window.hpp"
@@ -31,13 +33,12 @@ void answer_page_call(JSCContext* context, WebKitScriptMessageReply* reply,
 }  // namespace
 
 GtkPageView::GtkPageView(PageViewHost& host, const AppContext& context, EventLoop& loop,
-                         const LaunchOptions& options, std::shared_ptr<StreamOffers> offers)
+                         const LaunchOptions& options)
     : host_(host),
       context_(context),
       loop_(loop),
       automation_(options.automation),
-      cpu_painting_(options.cpu_painting),
-      offers_(std::move(offers)) {}
+      cpu_painting_(options.cpu_painting) {}
 
 WebKitWebView* GtkPageView::create(const WindowSettings& settings,
                                    const std::vector<std::string>& scripts, bool context_menu) {
@@ -99,6 +100,13 @@ WebKitWebContext* GtkPageView::make_web_context() {
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
 
+  // Without its module the page runs all the same; only the bytes of answers cannot reach it.
+  if (auto folder = write_page_extension(id)) {
+    webkit_web_context_set_web_extensions_directory(web_context, folder->c_str());
+  } else {
+    std::cerr << folder.error() << '\n';
+  }
+
   const auto languages = preferred_languages([](std::string_view name) {
     const char* value = g_getenv(std::string(name).c_str());
     return value ? std::optional<std::string>(value) : std::nullopt;
@@ -143,16 +151,6 @@ void GtkPageView::serve_asset(WebKitURISchemeRequest* request, gpointer self) {
   auto* page = static_cast<GtkPageView*>(self);
   page->host_.guarded([&] {
     const std::string uri = webkit_uri_scheme_request_get_uri(request);
-    const std::string_view path = webkit_uri_scheme_request_get_path(request);
-    if (is_app_url(uri) && path.starts_with(StreamOffers::path_prefix)) {
-      // Streams go to this page only, and each to its first request.
-      auto stream = page->offers_ && webkit_uri_scheme_request_get_web_view(request) == page->view_
-                        ? page->offers_->claim(path)
-                        : nullptr;
-      if (stream) return finish_scheme_request(request, std::move(stream));
-      return finish_scheme_request(request, Result<ServedAsset>(fail("nothing is offered here")),
-                                   page->context_.content_security_policy);
-    }
     finish_scheme_request(
         request,
         is_app_url(uri) ? page->context_.assets->serve(webkit_uri_scheme_request_get_path(request))

@@ -1,7 +1,7 @@
 // The page of the window "main" over WebKitGTK: the web context (the application's origin
-// served from the asset table, the preferred languages, automation), the content manager (the
-// command bridge and the services' page scripts) and the web view with its callbacks and its
-// drawing.
+// served from the asset table, the page's web process module, the preferred languages,
+// automation), the content manager (the command bridge and the services' page scripts) and the
+// web view with its callbacks and its drawing.
 //
 // Thread contract: main thread only; a page call may be answered from any thread.
 
@@ -19,7 +19,6 @@
 #include "shell/app_builder.hpp"
 #include "shell/command_entry.hpp"
 #include "shell/web_process_ends.hpp"
-#include "stream_offers.hpp"
 
 namespace kelu {
 
@@ -49,11 +48,9 @@ class PageViewHost {
 
 class GtkPageView : public WebView {
  public:
-  // The launch's `options` say whether WebKitWebDriver may drive the page and how it draws;
-  // `offers` (when there are any) are the streams that the page reads at their addresses under
-  // the application's origin.
+  // The launch's `options` say whether WebKitWebDriver may drive the page and how it draws.
   GtkPageView(PageViewHost& host, const AppContext& context, EventLoop& loop,
-              const LaunchOptions& options, std::shared_ptr<StreamOffers> offers);
+              const LaunchOptions& options);
 
   // Makes the web view in its own web context, with `scripts` run at document start in the top
   // frame of the application's origin, in order. Without `context_menu` the pointer's context
@@ -95,7 +92,6 @@ class GtkPageView : public WebView {
   EventLoop& loop_;
   bool automation_;
   bool cpu_painting_;
-  std::shared_ptr<StreamOffers> offers_;
   WebKitWebView* view_ = nullptr;
 };
 

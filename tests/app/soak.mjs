@@ -112,7 +112,8 @@ async function sendOrder(node, fault, index) {
 
 async function runSoak(checks) {
   const userContainer = `my-zorvane-keep-${process.pid}`;
-  const userId = docker("run", "--detach", "--name", userContainer, "kelu-test/busybox:1", "sleep", "3600");
+  // It sleeps for as long as sleep can: a long soak outlasts any hour it might be given.
+  const userId = docker("run", "--detach", "--name", userContainer, "kelu-test/busybox:1", "sleep", "2147483647");
   let node;
   let watching = true;
   const silences = [];

@@ -22,12 +22,12 @@ TEST(AccessListTest, GrantsTheCommandsOfEveryPlugin) {
     ASSERT_TRUE(key.starts_with("plugin:")) << key;
     per_plugin[std::string(key.substr(7, key.find('|') - 7))]++;
   }
-  EXPECT_EQ(list.keys().size(), 119u);
+  EXPECT_EQ(list.keys().size(), 120u);
   const std::map<std::string, int> expected = {
       {"window", 29},   {"menu", 22},        {"tray", 11},  {"path", 8},    {"os", 8},
       {"app", 5},       {"webview", 5},      {"image", 5},  {"dialog", 5},  {"event", 4},
       {"updater", 4},   {"autostart", 3},    {"opener", 2}, {"process", 2}, {"prevent-default", 2},
-      {"resources", 1}, {"secure-store", 3},
+      {"resources", 1}, {"secure-store", 3}, {"bytes", 1},
   };
   EXPECT_EQ(per_plugin, expected);
 }
@@ -41,6 +41,8 @@ TEST(AccessListTest, DecidesByKeyAndWindow) {
       {"plugin:window|show", "other", "Command plugin:window|show" + rejected},
       {"plugin:window|set_focus", "main", "allowed"},
       {"plugin:event|listen", "main", "allowed"},
+      {"plugin:bytes|take", "main", "allowed"},
+      {"plugin:bytes|take", "other", "Command plugin:bytes|take" + rejected},
       {"plugin:app|version", "main", "allowed"},
       {"plugin:os|hostname", "main", "allowed"},
       {"plugin:secure-store|get", "main", "allowed"},

@@ -58,14 +58,14 @@ class DockerCommandFixture : public ::testing::Test {
     return result ? *result : "error: " + result.error();
   }
 
-  // docker_download_from_container as the page reads it: the bytes at the answer's address
-  // (claimed as the page claims it), or "error: " followed by the rejection's text or by the
-  // failure that ended the bytes.
+  // docker_download_from_container as the page reads it: the bytes under the answer's name
+  // (claimed as the shell claims it for the page), or "error: " followed by the rejection's
+  // text or by the failure that ended the bytes.
   std::string download(nlohmann::json arguments) {
     const std::string answer = call("docker_download_from_container", std::move(arguments));
     if (answer.starts_with("error: ") || answer == "no answer") return answer;
     const auto offered = nlohmann::json::parse(answer);
-    auto stream = offers->claim(offered.at("url").get<std::string>());
+    auto stream = offers->claim(offered.at("stream").get<std::string>());
     if (!stream) return "nothing offered: " + answer;
     std::string bytes;
     std::vector<std::uint8_t> buffer(1 << 20);

@@ -1,8 +1,9 @@
 // A proxy of our own between the program and the engine's socket; the program reaches the
 // engine through it (DOCKER_HOST). It rewrites the program's "/v1.47" prefix to the engine's
 // own API version when the engine is older (Debian's serves 1.41 at most), and lets a test cut
-// the program's engine connections in the middle of a run, or keep the engine away for a while
-// as an engine restart does, without touching the engine that everyone shares.
+// the program's engine connections in the middle of a run, cut one answer off after so many
+// bytes, or keep the engine away for a while as an engine restart does, without touching the
+// engine that everyone shares.
 //
 // It listens on a Unix socket of its own, or on a free loopback TCP port with `{ tcp: true }`
 // (for programs whose sockets have no Unix family, such as Windows programs under Wine).
@@ -57,6 +58,8 @@ export async function startEngineProxy(engineSocket = realEngineSocket(), { tcp 
   const path = tcp ? undefined : join(dir, "engine.sock");
   const open = new Set();
   let refusing = false;
+  // The next request whose target matches `target` gets only `after` bytes of its answer.
+  let cut;
 
   const server = createServer((client) => {
     if (refusing) {
@@ -90,7 +93,23 @@ export async function startEngineProxy(engineSocket = realEngineSocket(), { tcp 
       engine.write(`${method} ${forwarded} ${protocol}`);
       engine.write(head.subarray(lineEnd));
       client.pipe(engine);
-      engine.pipe(client);
+      const cutting = cut?.target.test(target) ? cut : undefined;
+      if (cutting) {
+        cut = undefined;
+        let left = cutting.after;
+        engine.on("data", (chunk) => {
+          if (left <= 0) return;
+          const part = chunk.subarray(0, left);
+          left -= part.length;
+          if (left > 0) return void client.write(part);
+          // The client's end is flushed before its connection goes.
+          engine.off("close", close);
+          engine.destroy();
+          client.end(part);
+        });
+      } else {
+        engine.pipe(client);
+      }
       client.resume();
     };
     client.on("data", readHead);
@@ -113,6 +132,11 @@ export async function startEngineProxy(engineSocket = realEngineSocket(), { tcp 
     address: tcp ? `tcp://127.0.0.1:${server.address().port}` : `unix://${path}`,
     // Cuts every open connection; new ones go through.
     dropConnections: dropAll,
+    // Ends the answer to the next request whose target matches `target` (a RegExp) after its
+    // first `after` bytes (head included), as an engine that goes away in the middle does.
+    cutNextAnswer: (target, after) => {
+      cut = { target, after };
+    },
     // Cuts every open connection and refuses new ones for `ms`, as a restarting engine does.
     outage: (ms) =>
       new Promise((resolve) => {

@@ -23,6 +23,9 @@ namespace asio = boost::asio;
 
 // Pieces of the archive held for the reader at most; beyond this the download waits.
 constexpr std::size_t kMostQueued = 4 * 1024 * 1024;
+// Once the member's header is read, a reader that has taken every piece waits for this many
+// bytes before it is woken, rather than for each piece.
+constexpr std::size_t kWakeReader = 1024 * 1024;
 // How often the download looks again while the reader catches up.
 constexpr auto kCatchUpPause = std::chrono::milliseconds(1);
 
@@ -48,7 +51,7 @@ class ArchivePipe {
     std::lock_guard lock(mutex_);
     queued_ += piece.size();
     pieces_.push_back(std::move(piece));
-    arrived_.notify_one();
+    if (reader_waits_ && queued_ >= wake_reader_at()) arrived_.notify_one();
   }
   void end(std::optional<std::string> failure = std::nullopt) {
     std::lock_guard lock(mutex_);
@@ -72,7 +75,11 @@ class ArchivePipe {
   // The reader's side.
   Result<std::optional<std::string>> next_piece() {
     std::unique_lock lock(mutex_);
-    arrived_.wait(lock, [&] { return !pieces_.empty() || ended_; });
+    if (pieces_.empty()) {
+      reader_waits_ = true;
+      arrived_.wait(lock, [&] { return ended_ || queued_ >= wake_reader_at(); });
+      reader_waits_ = false;
+    }
     if (!pieces_.empty()) {
       std::string piece = std::move(pieces_.front());
       pieces_.pop_front();
@@ -92,10 +99,14 @@ class ArchivePipe {
   }
 
  private:
+  // Until the header is read, every piece counts (the answer waits for it).
+  std::size_t wake_reader_at() const { return declared_size_ ? kWakeReader : 1; }
+
   mutable std::mutex mutex_;
   std::condition_variable arrived_;
   std::deque<std::string> pieces_;
   std::size_t queued_ = 0;
+  bool reader_waits_ = false;
   bool ended_ = false;
   std::optional<std::string> failure_;
   std::optional<std::uint64_t> declared_size_;

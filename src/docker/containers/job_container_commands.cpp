@@ -30,13 +30,12 @@ Result<void> job_container_only(const std::string& name, std::string_view failur
 // How long a downloaded file waits for the page to read it.
 constexpr auto kClaimWait = std::chrono::seconds(60);
 
-// Closes the download at `address` when the page has not claimed it in time.
-asio::awaitable<void> withdraw_unclaimed(std::shared_ptr<StreamOffers> offers,
-                                         std::string address) {
+// Closes the download named `name` when the page has not claimed it in time.
+asio::awaitable<void> withdraw_unclaimed(std::shared_ptr<StreamOffers> offers, std::string name) {
   asio::steady_timer timer(co_await asio::this_coro::executor, kClaimWait);
   boost::system::error_code ignored;
   co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
-  offers->withdraw(address);
+  offers->withdraw(name);
 }
 
 asio::awaitable<Result<AnswerValue>> run_container_command(CommandInputs& in) {
@@ -75,10 +74,10 @@ asio::awaitable<Result<AnswerValue>> download_from_container_command(CommandInpu
 
   auto file = co_await download_from_container(**manager, std::move(*container), std::move(*path));
   if (!file) co_return std::move(file).take_error();
-  std::string address = (*offers)->offer({file->bytes, file->size});
-  asio::co_spawn(co_await asio::this_coro::executor, withdraw_unclaimed(*offers, address),
+  std::string name = (*offers)->offer({file->bytes, file->size});
+  asio::co_spawn(co_await asio::this_coro::executor, withdraw_unclaimed(*offers, name),
                  asio::detached);
-  co_return AnswerValue{{"url", std::move(address)}, {"size", file->size}};
+  co_return AnswerValue{{"stream", std::move(name)}, {"size", file->size}};
 }
 
 asio::awaitable<Result<AnswerValue>> remove_container_command(CommandInputs& in) {

@@ -10,7 +10,6 @@
 #include <glib.h>
 #include <sys/file.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -21,6 +20,7 @@
 #include <thread>
 
 #include "shell/instance/single_instance.hpp"
+#include "shell/linux.private_folder.hpp"
 
 namespace kelu {
 namespace {
@@ -36,22 +36,6 @@ constexpr auto claim_patience = std::chrono::seconds(10);
 constexpr unsigned connection_seconds = 5;
 
 std::string cause(int error) { return std::strerror(error); }
-
-Result<void> prepare_private_folder(const fs::path& folder) {
-  std::error_code ignored;
-  fs::create_directories(folder.parent_path(), ignored);
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    return fail("Cannot create the instance folder " + folder.string() + ": " + cause(errno));
-  }
-  struct stat info {};
-  if (lstat(folder.c_str(), &info) != 0) {
-    return fail("Cannot read the instance folder " + folder.string() + ": " + cause(errno));
-  }
-  if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid() || (info.st_mode & 077) != 0) {
-    return fail("The instance folder " + folder.string() + " is not private to this user");
-  }
-  return {};
-}
 
 Result<sockaddr_un> socket_address(const fs::path& path) {
   sockaddr_un address{};
@@ -274,7 +258,9 @@ Result<Descriptor> listen_on(const sockaddr_un& address) {
 Result<InstanceClaim> claim_instance(const fs::path& folder, const Handover& launch,
                                      std::uint32_t user,
                                      std::function<void(Handover)> on_handover) {
-  if (auto ready = prepare_private_folder(folder); !ready) return std::move(ready).take_error();
+  if (auto ready = prepare_private_folder(folder, "instance folder"); !ready) {
+    return std::move(ready).take_error();
+  }
   const fs::path socket_path = folder / "instance.sock";
   auto address = socket_address(socket_path);
   if (!address) return std::move(address).take_error();

@@ -1,5 +1,5 @@
-// The result file download against the stand-in engine: the request, the bytes at the
-// answer's one-time address, the size bound and the failure texts.
+// The result file download against the stand-in engine: the request, the bytes under the
+// answer's one-time name, the size bound and the failure texts.
 #include <gtest/gtest.h>
 
 #include "docker/containers/container_download.hpp"
@@ -30,7 +30,7 @@ class ContainerDownloadTest : public DockerCommandFixture {
   StandInEngine engine;
 };
 
-TEST_F(ContainerDownloadTest, TheFirstMembersBytesAreReadOnceAtTheAnswersAddress) {
+TEST_F(ContainerDownloadTest, TheFirstMembersBytesAreReadOnceUnderTheAnswersName) {
   const std::string data{'\0', '\x09', '\x0a', '\x63', '\x64', '\xff'};
   const std::string archive =
       tar_member("result file.bin", data) + tar_member("next", "x") + tar_end();
@@ -39,12 +39,11 @@ TEST_F(ContainerDownloadTest, TheFirstMembersBytesAreReadOnceAtTheAnswersAddress
       200, {archive.substr(0, 100), archive.substr(100, 450), archive.substr(550)}, 10ms)});
   const auto offered = nlohmann::json::parse(answer());
   EXPECT_EQ(offered.at("size"), 6);
-  const std::string address = offered.at("url");
-  EXPECT_TRUE(address.starts_with("/_bytes/")) << address;
-  EXPECT_EQ(address.size(), std::string("/_bytes/").size() + 32);
-  auto stream = offers->claim(address);
+  const std::string name = offered.at("stream");
+  EXPECT_EQ(name.size(), 32u) << name;
+  auto stream = offers->claim(name);
   ASSERT_TRUE(stream);
-  EXPECT_FALSE(offers->claim(address));  // once
+  EXPECT_FALSE(offers->claim(name));  // once
   std::uint8_t buffer[16];
   auto read = stream->bytes->read(buffer, sizeof buffer);
   ASSERT_TRUE(read.ok());
@@ -78,7 +77,7 @@ TEST_F(ContainerDownloadTest, AnUnreadDownloadEndsWhenItsStreamIsClosed) {
   engine.answer_with({StandInEngine::chunked(200, {big}),
                       StandInEngine::chunked(200, {tar_member("f", "ok") + tar_end()})});
   const auto offered = nlohmann::json::parse(answer());
-  offers->withdraw(offered.at("url").get<std::string>());
+  offers->withdraw(offered.at("stream").get<std::string>());
   EXPECT_EQ(download(), "ok");
 }
 

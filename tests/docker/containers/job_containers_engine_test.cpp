@@ -273,7 +273,7 @@ TEST_F(JobContainersEngineTest, AResultFileOfOneGibDownloadsAndALargerOneFails) 
   const auto offered = nlohmann::json::parse(
       call("docker_download_from_container", {{"container", name}, {"path", "/tmp/result.bin"}}));
   ASSERT_EQ(offered.at("size"), kGib);
-  auto stream = offers->claim(offered.at("url").get<std::string>());
+  auto stream = offers->claim(offered.at("stream").get<std::string>());
   ASSERT_TRUE(stream);
   std::vector<std::uint8_t> buffer(1 << 20);
   std::uint64_t total = 0;

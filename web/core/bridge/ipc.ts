@@ -12,6 +12,8 @@ export type Unlisten = () => void;
 interface KeluIpc {
   invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
   listen(event: string, handler: (event: BridgeEvent<unknown>) => void): Promise<Unlisten>;
+  /** The bytes that a command's answer offered under `stream`, once; rejects with a text. */
+  takeBytes(stream: string): Promise<Uint8Array<ArrayBuffer>>;
 }
 
 declare global {
@@ -44,9 +46,10 @@ export function listen<T>(event: string, handler: (event: BridgeEvent<T>) => voi
   return ipc.listen(event, handler as (event: BridgeEvent<unknown>) => void);
 }
 
-/** The answer of a command whose answer is bytes: where the page reads them, once, and how many there are. */
+/** The answer of a command whose answer is bytes: the name under which the page takes them, once, and how many the
+ * file declared. */
 interface BytesAnswer {
-  url: string;
+  stream: string;
   size: number;
 }
 
@@ -54,28 +57,22 @@ interface BytesAnswer {
 export const BYTES_BROKE_OFF = "The bytes of the answer could not be read";
 
 /**
- * Calls a command whose answer is bytes and resolves with them. The command answers with a one-time address on the
- * app's own origin; the bytes are read from it as they arrive, into one array of the announced size. Rejects with
- * the command's error text, or with a text starting `BYTES_BROKE_OFF` when the reading fails.
+ * Calls a command whose answer is bytes and resolves with them. The command answers with the name of a stream of its
+ * bytes, which the shell then hands to the page in one piece. Rejects with the command's error text, or with a text
+ * starting `BYTES_BROKE_OFF` when the bytes cannot be taken (the stream failed on its way, or it holds more bytes than
+ * the command announced).
  */
 export async function invokeBytes(cmd: string, args?: Record<string, unknown>): Promise<Uint8Array<ArrayBuffer>> {
-  const { url, size } = await invoke<BytesAnswer>(cmd, args);
-  const bytes = new Uint8Array(size);
-  let filled = 0;
+  const ipc = bridge();
+  if (ipc === undefined) throw NO_BRIDGE;
+  const { stream, size } = await invoke<BytesAnswer>(cmd, args);
+  let bytes: Uint8Array<ArrayBuffer>;
   try {
-    const response = await fetch(url, { cache: "no-store" });
-    if (!response.ok || response.body === null) throw new Error(`status ${response.status}`);
-    const reader = response.body.getReader();
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      if (value.length > size - filled) throw new Error(`more than ${size} bytes`);
-      bytes.set(value, filled);
-      filled += value.length;
-    }
+    bytes = await ipc.takeBytes(stream);
   } catch (error) {
     throw `${BYTES_BROKE_OFF}: ${error instanceof Error ? error.message : String(error)}`;
   }
   // A file whose archive ends early holds the bytes that came.
-  return filled === size ? bytes : bytes.slice(0, filled);
+  if (bytes.length > size) throw `${BYTES_BROKE_OFF}: more than ${size} bytes`;
+  return bytes;
 }

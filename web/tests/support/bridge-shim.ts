@@ -5,6 +5,18 @@ import type { EnvConfig } from "../../core/env-config.ts";
 
 export type CommandHandler = (args: Record<string, unknown>) => unknown;
 
+/** Bytes that command handlers offered, by name, until the page takes them. */
+const offeredBytes = new Map<string, Uint8Array<ArrayBuffer>>();
+let nextStream = 1;
+
+/** Offers `bytes` under a new name, as the shell offers the bytes of a command's answer; a shim's `takeBytes` hands
+ * them to the page once. */
+export function offerBytes(bytes: ArrayLike<number>): string {
+  const stream = String(nextStream++).padStart(32, "0");
+  offeredBytes.set(stream, Uint8Array.from(bytes));
+  return stream;
+}
+
 export interface ShimOptions {
   config: EnvConfig;
   /** The KELU_AI production signing key. */
@@ -57,6 +69,16 @@ export class BridgeShim {
     const handler = this.commands[cmd];
     if (handler === undefined) throw `Command ${cmd} not found`;
     return await handler(args);
+  }
+
+  /** The bytes offered under `stream` (`offerBytes`), once, as the shell's bridge hands them over; rejects with a
+   * text. */
+  async takeBytes(stream: string): Promise<Uint8Array<ArrayBuffer>> {
+    this.calls.push({ cmd: "plugin:bytes|take", args: { stream }, at: Date.now() });
+    const bytes = offeredBytes.get(stream);
+    if (bytes === undefined) throw `No bytes are offered as ${stream}`;
+    offeredBytes.delete(stream);
+    return bytes;
   }
 
   callsOf(cmd: string): ShimCall[] {
@@ -145,5 +167,6 @@ export function installBridgeShim(shim: BridgeShim): void {
   setBridge({
     invoke: (cmd, args) => shim.invoke(cmd, args),
     listen: (event, handler) => shim.listen(event, handler),
+    takeBytes: (stream) => shim.takeBytes(stream),
   });
 }

@@ -3,7 +3,7 @@
 // "RESULT=file" (the default) prints a result line naming "/out/result.png", "RESULT=inline" an
 // inline output, "RESULT=none" ends without a result line.
 import type { ImageSummary } from "../../core/bridge/native-types.ts";
-import type { CommandHandler } from "./bridge-shim.ts";
+import { offerBytes, type CommandHandler } from "./bridge-shim.ts";
 import { deferred } from "./deferred.ts";
 
 export const RESULT_BYTES = [137, 80, 78, 71, 13, 10, 26, 10, 0, 255];
@@ -50,9 +50,8 @@ export class DockerCommands {
       docker_download_from_container: (args) => {
         if (!this.containers.has(String(args.container))) throw "Docker error: No such container";
         if (args.path !== "/out/result.png") throw "Docker error: Could not find the file in container";
-        // The bytes at an address that the page reads with fetch, as it reads the native one.
-        const data = btoa(String.fromCharCode(...RESULT_BYTES));
-        return { url: `data:application/octet-stream;base64,${data}`, size: RESULT_BYTES.length };
+        // The bytes under a name that the page takes them by, as it takes the native ones.
+        return { stream: offerBytes(RESULT_BYTES), size: RESULT_BYTES.length };
       },
       docker_remove_container: (args) => {
         const name = String(args.container);

@@ -3,17 +3,26 @@ import { BYTES_BROKE_OFF, NO_BRIDGE, invoke } from "../../core/bridge/ipc.ts";
 import { nativeCommands } from "../../core/bridge/native-commands.ts";
 import { setBridge } from "../support/bridge-shim.ts";
 
-/** A bridge that answers every command with `answer` and records what it was asked. */
-function recordingBridge(answer: (cmd: string) => Promise<unknown> = () => Promise.resolve(null)) {
+/** A bridge that answers every command with `answer`, hands over offered bytes with `take`, and records what it was
+ * asked. */
+function recordingBridge(
+  answer: (cmd: string) => Promise<unknown> = () => Promise.resolve(null),
+  take: (stream: string) => Promise<Uint8Array<ArrayBuffer>> = () => Promise.resolve(new Uint8Array()),
+) {
   const calls: [string, Record<string, unknown> | undefined][] = [];
+  const taken: string[] = [];
   setBridge({
     invoke: (cmd, args) => {
       calls.push([cmd, args]);
       return answer(cmd);
     },
     listen: () => Promise.resolve(() => {}),
+    takeBytes: (stream) => {
+      taken.push(stream);
+      return take(stream);
+    },
   });
-  return calls;
+  return { calls, taken };
 }
 
 afterEach(() => {
@@ -93,9 +102,8 @@ describe("nativeCommands", () => {
     ],
     ["logoutAccount", () => nativeCommands.logoutAccount(), "logout_account", {}],
   ])("%s calls its command with its arguments", async (_name, call, cmd, args) => {
-    vi.stubGlobal("fetch", () => Promise.resolve(new Response(new Uint8Array())));
-    const calls = recordingBridge((name) =>
-      Promise.resolve(name === "docker_download_from_container" ? { url: "/_bytes/0", size: 0 } : null),
+    const { calls } = recordingBridge((name) =>
+      Promise.resolve(name === "docker_download_from_container" ? { stream: "0", size: 0 } : null),
     );
     await call();
     expect(calls).toEqual([[cmd, args]]);
@@ -110,52 +118,55 @@ describe("nativeCommands", () => {
     await expect(nativeCommands.docker.listImages()).rejects.toBe("Docker is not running: connection refused");
   });
 
-  it("reads the file's bytes once from the address the command answers", async () => {
-    const fetched: string[] = [];
-    const body = (chunks: number[][], fault?: string) =>
-      new ReadableStream<Uint8Array>({
-        start(controller) {
-          for (const chunk of chunks) controller.enqueue(new Uint8Array(chunk));
-          if (fault === undefined) controller.close();
-          else controller.error(new TypeError(fault));
-        },
-      });
-    const answerWith = (size: number, stream: ReadableStream<Uint8Array> | null, status = 200) => {
-      recordingBridge(() => Promise.resolve({ url: "/_bytes/ab12", size }));
-      vi.stubGlobal("fetch", (url: string) => {
-        fetched.push(url);
-        return Promise.resolve(new Response(stream, { status }));
-      });
-    };
-    answerWith(3, body([[0, 127], [255]]));
+  it("takes the file's bytes once by the name the command answers", async () => {
+    const answerWith = (size: number, take: () => Promise<Uint8Array<ArrayBuffer>>) =>
+      recordingBridge(() => Promise.resolve({ stream: "ab12", size }), take);
+    const { taken } = answerWith(3, () => Promise.resolve(new Uint8Array([0, 127, 255])));
     const bytes = await nativeCommands.docker.downloadFromContainer("c", "/f");
     expect(bytes).toBeInstanceOf(Uint8Array);
     expect(bytes).toEqual(new Uint8Array([0, 127, 255]));
     expect(bytes.buffer.byteLength).toBe(3);
-    expect(fetched).toEqual(["/_bytes/ab12"]);
+    expect(taken).toEqual(["ab12"]);
 
-    answerWith(0, body([]));
+    answerWith(0, () => Promise.resolve(new Uint8Array()));
     expect((await nativeCommands.docker.downloadFromContainer("c", "/f")).length).toBe(0);
     // An archive that ends early: the bytes that came.
-    answerWith(5, body([[1, 2]]));
+    answerWith(5, () => Promise.resolve(new Uint8Array([1, 2])));
     expect(await nativeCommands.docker.downloadFromContainer("c", "/f")).toEqual(new Uint8Array([1, 2]));
+  });
 
-    answerWith(4, body([[1]], "Load failed"));
-    await expect(nativeCommands.docker.downloadFromContainer("c", "/f")).rejects.toBe(
-      `${BYTES_BROKE_OFF}: Load failed`,
-    );
-    answerWith(1, body([[1, 2]]));
-    await expect(nativeCommands.docker.downloadFromContainer("c", "/f")).rejects.toBe(
+  it.each([
+    [
+      "the stream breaks off on its way",
+      4,
+      () => Promise.reject("Docker error: the engine closed the connection in the middle of the answer"),
+      `${BYTES_BROKE_OFF}: Docker error: the engine closed the connection in the middle of the answer`,
+    ],
+    [
+      "the stream is not offered (any more)",
+      1,
+      () => Promise.reject("No bytes are offered as ab12"),
+      `${BYTES_BROKE_OFF}: No bytes are offered as ab12`,
+    ],
+    [
+      "the stream holds more bytes than announced",
+      1,
+      () => Promise.resolve(new Uint8Array([1, 2])),
       `${BYTES_BROKE_OFF}: more than 1 bytes`,
+    ],
+  ])("rejects the download when %s", async (_case, size, take, expected) => {
+    recordingBridge(() => Promise.resolve({ stream: "ab12", size }), take);
+    await expect(nativeCommands.docker.downloadFromContainer("c", "/f")).rejects.toBe(expected);
+  });
+
+  it("passes the download command's own rejection on unchanged, and takes nothing", async () => {
+    const { taken } = recordingBridge(() =>
+      Promise.reject("Docker error: the file is larger than 1 GiB (1073741824 bytes)"),
     );
-    answerWith(1, null, 404);
-    await expect(nativeCommands.docker.downloadFromContainer("c", "/f")).rejects.toBe(
-      `${BYTES_BROKE_OFF}: status 404`,
-    );
-    recordingBridge(() => Promise.reject("Docker error: the file is larger than 1 GiB (1073741824 bytes)"));
     await expect(nativeCommands.docker.downloadFromContainer("c", "/f")).rejects.toBe(
       "Docker error: the file is larger than 1 GiB (1073741824 bytes)",
     );
+    expect(taken).toEqual([]);
   });
 
   it("answers an empty image list when Docker cannot list its images, and logs why", async () => {

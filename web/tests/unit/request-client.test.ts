@@ -158,7 +158,11 @@ describe("the request step", () => {
 
   it("fails without sending when the signature cannot be made", async () => {
     vi.spyOn(console, "error").mockImplementation(() => {});
-    setBridge({ invoke: () => Promise.reject("signing failed"), listen: () => Promise.resolve(() => {}) });
+    setBridge({
+      invoke: () => Promise.reject("signing failed"),
+      listen: () => Promise.resolve(() => {}),
+      takeBytes: () => Promise.reject("no bytes"),
+    });
     const adapter = vi.fn();
     await expect(requestClient.post("/v2/api/test", {}, { adapter })).rejects.toBe("signing failed");
     expect(adapter).not.toHaveBeenCalled();

@@ -35,12 +35,19 @@ export async function installPageBridge(
       return { error: typeof error === "string" ? error : String(error) };
     }
   });
+  await page.exposeFunction("__keluShimTakeBytes", async (stream: string) => {
+    try {
+      return { value: [...(await shim.takeBytes(stream))] };
+    } catch (error) {
+      return { error: typeof error === "string" ? error : String(error) };
+    }
+  });
   await page.addInitScript(() => {
-    const call = (
-      window as unknown as {
-        __keluShimInvoke(cmd: string, args: unknown): Promise<{ value?: unknown; error?: string }>;
-      }
-    ).__keluShimInvoke;
+    const shell = window as unknown as {
+      __keluShimInvoke(cmd: string, args: unknown): Promise<{ value?: unknown; error?: string }>;
+      __keluShimTakeBytes(stream: string): Promise<{ value?: number[]; error?: string }>;
+    };
+    const call = shell.__keluShimInvoke;
     window.__KELU_IPC__ = {
       invoke: async (cmd, args) => {
         const answer = await call(cmd, args ?? {});
@@ -53,6 +60,11 @@ export async function installPageBridge(
         handlers.add(handler);
         listeners.set(event, handlers);
         return () => handlers.delete(handler);
+      },
+      takeBytes: async (stream) => {
+        const answer = await shell.__keluShimTakeBytes(stream);
+        if (answer.error !== undefined) throw answer.error;
+        return new Uint8Array(answer.value ?? []);
       },
     };
   });

@@ -5,6 +5,9 @@
 
 #include <glib.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <span>
 #include <utility>
 
@@ -27,6 +30,18 @@ extern "C" const char kelu_page_extension_start[];
 extern "C" const char kelu_page_extension_end[];
 
 namespace kelu {
+namespace {
+
+// Whether the file at `path` holds exactly `bytes`; false when it cannot be read.
+bool holds(const std::filesystem::path& path, std::span<const char> bytes) {
+  std::error_code error;
+  if (std::filesystem::file_size(path, error) != bytes.size() || error) return false;
+  std::ifstream file(path, std::ios::binary);
+  return std::equal(bytes.begin(), bytes.end(), std::istreambuf_iterator<char>(file),
+                    std::istreambuf_iterator<char>());
+}
+
+}  // namespace
 
 Result<std::filesystem::path> write_page_extension(std::string_view identifier) {
   // The application's own folder first, which the single instance keeps in the same place.
@@ -39,8 +54,10 @@ Result<std::filesystem::path> write_page_extension(std::string_view identifier) 
     }
   }
   const std::span<const char> module(kelu_page_extension_start, kelu_page_extension_end);
-  if (auto written = replace_file_atomically(folder / "libkelu-page-extension.so", module, 0600);
-      !written) {
+  const auto file = folder / "libkelu-page-extension.so";
+  // A start after the first finds its own build's module there already.
+  if (holds(file, module)) return folder;
+  if (auto written = replace_file_atomically(file, module, 0600); !written) {
     return fail("Cannot write the page extension: " + written.error());
   }
   return folder;

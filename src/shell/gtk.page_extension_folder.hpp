@@ -12,7 +12,8 @@ namespace kelu {
 
 // Writes the module that the program carries into "<the user's runtime folder>/<identifier>/
 // page-extension/" (both folders made private to the user; the file replaced in one step, so a
-// web process that starts meanwhile loads the old one or the new one) and answers that folder.
+// web process that starts meanwhile loads the old one or the new one, and left as it is when it
+// already holds these bytes) and answers that folder.
 // The program carries its module rather than installing it beside itself, so that the two
 // always come from one build, an update included. Fails with the folder's or the file's failure
 // text. Any thread.

@@ -3,7 +3,7 @@
 
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { existsSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -291,6 +291,32 @@ describe("local storage", () => {
     } finally {
       await second.end();
     }
+  });
+});
+
+describe("the page's web process module", () => {
+  // The program carries it and writes it into its runtime folder, where WebKit loads it.
+  const moduleFile = () => {
+    const runtime = join(home.dir, "runtime");
+    const own = readdirSync(runtime).find((name) => existsSync(join(runtime, name, "page-extension")));
+    return join(runtime, own, "page-extension", "libkelu-page-extension.so");
+  };
+
+  test("is written at the first start, kept by the next, written again when it differs", async () => {
+    const first = await startSession(driver);
+    await first.end();
+    const file = moduleFile();
+    const written = { inode: statSync(file).ino, bytes: readFileSync(file) };
+
+    const second = await startSession(driver);
+    await second.end();
+    assert.equal(statSync(file).ino, written.inode);
+
+    writeFileSync(file, "not the module");
+    const third = await startSession(driver);
+    await third.end();
+    assert.notEqual(statSync(file).ino, written.inode);
+    assert.ok(readFileSync(file).equals(written.bytes));
   });
 });
 

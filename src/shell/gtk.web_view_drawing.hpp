@@ -10,8 +10,8 @@
 
 namespace kelu {
 
-// Sets `view`'s compositing to fit the drawing choice; WebKit's own policy stays when the web
-// process does not paint on the CPU.
+// Sets `view`'s compositing (and with it whether the view plays media) to fit the drawing
+// choice; WebKit's own policy stays when the web process does not paint on the CPU.
 void apply_drawing_mode(WebKitWebView* view, bool cpu_painting);
 
 }  // namespace kelu

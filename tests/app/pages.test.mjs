@@ -69,20 +69,23 @@ describe("the training dashboard with an installed model", () => {
     await page.picture("dashboard-idle.png");
   });
 
-  // The web engine's player reads no custom scheme; the page plays its clips from the bytes it
-  // fetched from the program. While the window is minimised nothing of the dashboard moves.
-  test("its clips play, and nothing moves while the window is minimised", async (t) => {
+  // This machine has no hardware GL: the program draws the page on the CPU and turns the web
+  // engine's media off there (its player, drawn without compositing, hangs the web process when a
+  // playing clip is paused or removed). The clips keep their places, still. While the window is
+  // minimised nothing of the dashboard moves, and it moves again when a later launch shows it.
+  test("its clips stay still, and nothing moves while the window is minimised", async (t) => {
     const clips = () =>
-      page.session.execute(`return [...document.querySelectorAll("video")].map((video) => ({
-        clip: video.dataset.clip, paused: video.paused, ready: video.readyState,
-        time: video.currentTime, error: video.error?.code ?? null }));`);
-    const playing = (list) =>
-      list.length === 2 && list.every((clip) => !clip.paused && clip.ready >= 2 && clip.time > 0);
-    await waitFor(async () => playing(await clips()), "both clips to play", 20000);
-    assert.deepEqual((await clips()).map((clip) => [clip.clip, clip.error]), [
-      ["/assets/videos/get-more-node.mp4", null],
-      ["/assets/videos/training.webm", null],
+      page.session.execute(`return [...document.querySelectorAll("video")].map((video) =>
+        [video.dataset.clip, typeof video.play === "function"]);`);
+    assert.deepEqual(await clips(), [
+      ["/assets/videos/get-more-node.mp4", false],
+      ["/assets/videos/training.webm", false],
     ]);
+    const moving = () =>
+      page.session.execute(`return document.getAnimations()
+        .filter((animation) => animation.playState === "running")
+        .map((animation) => animation.animationName ?? animation.constructor.name);`);
+    assert.ok((await moving()).length > 0);
 
     const minimizer = minimizeOnRequest(stand.xvfb.display);
     t.after(() => minimizer.stop());
@@ -92,16 +95,16 @@ describe("the training dashboard with an installed model", () => {
       async () => (await page.session.execute("return document.visibilityState")) === "hidden",
       "the page to be out of sight",
     );
-    const still = await page.session.execute(`return {
-      clips: [...document.querySelectorAll("video")].map((video) => video.paused),
-      moving: document.getAnimations().filter((animation) => animation.playState === "running")
-        .map((animation) => animation.animationName ?? animation.constructor.name) };`);
-    assert.deepEqual(still, { clips: [true, true], moving: [] });
+    assert.deepEqual(await moving(), []);
 
     // A later launch brings the window back, and the dashboard moves again.
     const later = spawn(binary, [], { env: stand.env, stdio: "ignore" });
     assert.equal(await new Promise((resolve) => later.on("exit", resolve)), 0);
-    await waitFor(async () => playing(await clips()), "the clips to play again", 20000);
+    await waitFor(async () => (await moving()).length > 0, "the dashboard to move again", 20000);
+    assert.deepEqual(await clips(), [
+      ["/assets/videos/get-more-node.mp4", false],
+      ["/assets/videos/training.webm", false],
+    ]);
   });
 
   test("the page shell and its stylesheet: title, viewport, icon, background, root text, zoom, no selection, three faces", async () => {

@@ -1,4 +1,5 @@
-// A muted clip playing in a loop while the page is in sight, paused while it is out of sight.
+// A muted clip playing in a loop while the page is in sight, paused while it is out of sight
+// (still, where the web engine plays no media).
 // The web engine's media player reads only http(s), blob and file addresses, not the program's
 // own scheme, so the clip's bytes are fetched from the program and played from a blob address
 // that lives as long as the clip is shown.
@@ -42,7 +43,8 @@ export function LoopingClip({ src, className, onClick }: LoopingClipProps) {
   const wasHidden = useRef(false);
   useEffect(() => {
     const clip = video.current;
-    if (clip === null) return;
+    // Where the web engine has its media turned off, the clip's element is inert.
+    if (clip === null || typeof clip.pause !== "function") return;
     if (!shown) clip.pause();
     // It plays by itself when it first shows; after a pause it is started again, without
     // depending on play() answering a promise.

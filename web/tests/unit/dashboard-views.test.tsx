@@ -319,4 +319,14 @@ describe("LoopingClip", () => {
     await act(async () => setPageVisibility("visible"));
     expect(calls()).toEqual([1, 1]);
   });
+
+  it("leaves an element that plays no media as it is when the page goes out of sight", async () => {
+    const pause = vi.spyOn(HTMLMediaElement.prototype, "pause");
+    const view = await renderView(<LoopingClip src="/assets/videos/get-more-node.mp4" />);
+    await bytesArrived();
+    Object.defineProperty(view.container.querySelector("video")!, "pause", { value: undefined });
+    await act(async () => setPageVisibility("hidden"));
+    expect(pause).not.toHaveBeenCalled();
+    expect(view.container.querySelector("video")).not.toBeNull();
+  });
 });

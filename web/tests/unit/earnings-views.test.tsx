@@ -77,7 +77,8 @@ describe("the node panel", () => {
   });
 
   it("shows a spinner while the first answer is awaited", async () => {
-    vi.spyOn(console, "error").mockImplementation(() => {});
+    // The request waits for its signature, which does not come while the test looks.
+    shim = await preparePage({ commands: { generate_signature: () => new Promise(() => {}) } });
     const view = await renderView(<CloudNodes />);
     expect(view.container.querySelector('.cloud-nodes__centre [role="progressbar"]')).not.toBeNull();
   });

@@ -1,10 +1,10 @@
 // How the page's web process draws: the program chooses by itself where the machine has no
-// hardware GL (CPU painting, and then no accelerated compositing either: its frames would go
-// through the same software rasterizer), and a user's own WebKit drawing variables win over
-// its choice.
+// hardware GL (no accelerated compositing, whose frames would go through the software
+// rasterizer; the page is then painted on the CPU), and a user's own WebKit drawing variables
+// win over its choice. The choice stays inside the program: it sets no variable, so neither
+// its web processes nor the programs it starts see one that the user did not set.
 //
-// Thread contract: choose_drawing_mode() on the main thread before any other thread exists (it
-// changes the process environment); the rest is pure, any thread.
+// Thread contract: any thread.
 
 #pragma once
 
@@ -23,8 +23,6 @@ inline constexpr std::array<std::string_view, 5> webkit_drawing_variables = {
     "WEBKIT_FORCE_COMPOSITING_MODE", "WEBKIT_DISABLE_DMABUF_RENDERER",
     "WEBKIT_SKIA_GPU_PAINTING_THREADS"};
 
-// The variable that makes the web process paint on the CPU.
-inline constexpr std::string_view cpu_painting_variable = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
 // Mesa's switch to software GL.
 inline constexpr std::string_view mesa_software_variable = "LIBGL_ALWAYS_SOFTWARE";
 
@@ -43,10 +41,8 @@ bool paints_on_cpu(const EnvironmentLookup& environment,
 // them (no EGL library, no device enumeration). Loads EGL for the call only. Any thread.
 std::optional<std::vector<std::string>> egl_device_extensions();
 
-// Makes the web process paint on the CPU where paints_on_cpu() says so, by the variable that
-// WebKit reads in the web process, which inherits this process's environment. Answers whether it
-// did: the web views then draw without accelerated compositing (apply_drawing_mode()). Main
-// thread, before any other thread exists.
+// Whether paints_on_cpu() holds for this process's environment and EGL's devices: the web views
+// then draw without accelerated compositing (apply_drawing_mode()). Any thread.
 bool choose_drawing_mode();
 
 }  // namespace kelu

@@ -44,9 +44,7 @@ bool choose_drawing_mode() {
     const char* value = getenv(std::string(name).c_str());
     return value ? std::optional<std::string>(value) : std::nullopt;
   };
-  if (!paints_on_cpu(environment, egl_device_extensions())) return false;
-  setenv(std::string(cpu_painting_variable).c_str(), "1", 0);
-  return true;
+  return paints_on_cpu(environment, egl_device_extensions());
 }
 
 }  // namespace kelu

@@ -92,7 +92,8 @@ describe("a running program", () => {
   });
 
   // Without hardware GL the program paints its page on the CPU and composites nothing through
-  // the software rasterizer, whose threads would otherwise take cores for every frame drawn.
+  // the software rasterizer, whose threads would otherwise take cores for every frame drawn; it
+  // chooses so by itself, with no drawing variable in its web process's environment.
   test("draws on the CPU without compositing where GL is only a software rasterizer", async (t) => {
     const renderNodes = existsSync("/dev/dri") ? readdirSync("/dev/dri") : [];
     if (renderNodes.some((name) => name.startsWith("renderD"))) {
@@ -110,7 +111,10 @@ describe("a running program", () => {
     const [web] = driver.programs().filter((pid) => name(`/proc/${pid}/comm`) === "WebKitWebProces");
     assert.ok(web, "the page's web process runs");
     const environment = readFileSync(`/proc/${web}/environ`, "utf8").split("\0");
-    assert.ok(environment.includes("WEBKIT_SKIA_ENABLE_CPU_RENDERING=1"));
+    // The choice is the program's own: the web process carries no drawing variable.
+    const drawing = ["WEBKIT_SKIA_ENABLE_CPU_RENDERING", "WEBKIT_DISABLE_COMPOSITING_MODE",
+      "WEBKIT_FORCE_COMPOSITING_MODE", "WEBKIT_DISABLE_DMABUF_RENDERER", "LIBGL_ALWAYS_SOFTWARE"];
+    assert.deepEqual(environment.filter((entry) => drawing.includes(entry.split("=")[0])), []);
     // The page has drawn: its window was shown with the page in it.
     await session.executeAsync(`const done = arguments[arguments.length - 1];
       requestAnimationFrame(() => requestAnimationFrame(() => done(null)));`);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/read_text_file.hpp"
+#include "support/test_folder.hpp"
 
 namespace kelu {
 namespace {
@@ -19,8 +20,8 @@ class OpenFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // A folder named with letters outside ASCII, as a Windows profile folder may be.
-    folder = fs::path(::testing::TempDir()) /
-             path_of("open-file \xC3\x9C\x62\x65r Zo\xC3\xAB \xE6\x9D\xB1\xE4\xBA\xAC");
+    folder =
+        test_folder("open-file") / path_of("\xC3\x9C\x62\x65r Zo\xC3\xAB \xE6\x9D\xB1\xE4\xBA\xAC");
     fs::remove_all(folder);
     fs::create_directories(folder);
   }

@@ -12,6 +12,8 @@
 #include <future>
 #include <nlohmann/json.hpp>
 
+#include "support/test_folder.hpp"
+
 namespace kelu {
 namespace {
 
@@ -53,7 +55,7 @@ TEST(CrashReporterTest, ReportNamesTheRelease) {
 }
 
 TEST(CrashReporterTest, DsnIsReadFromAnOtherwiseBrokenSettingsFile) {
-  const auto file = std::filesystem::temp_directory_path() / "kelu-crash-dsn-test.json";
+  const auto file = test_folder("crash-dsn").replace_extension(".json");
   std::ofstream(file) << R"({"env": 3, "crash_report_dsn": "http://k@127.0.0.1:1/1"})";
   EXPECT_EQ(crash_report_dsn_of(file), "http://k@127.0.0.1:1/1");
   std::ofstream(file) << "{ not json";

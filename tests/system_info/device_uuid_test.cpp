@@ -9,6 +9,7 @@
 
 #include "platform/read_text_file.hpp"
 #include "support/command_call.hpp"
+#include "support/test_folder.hpp"
 #include "system_info/system_info_commands.hpp"
 
 namespace kelu {
@@ -121,7 +122,7 @@ TEST(DeviceUuidTest, RegistryTextDecodesByTheValueType) {
 class MachineIdTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::path(::testing::TempDir()) / "machine-id";
+    root = test_folder("machine-id");
     fs::remove_all(root);
     fs::create_directories(root);
   }

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <optional>
 
+#include "support/test_folder.hpp"
+
 namespace kelu {
 namespace {
 
@@ -17,9 +19,7 @@ namespace fs = std::filesystem;
 class DockerDataLocationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::path(::testing::TempDir()) /
-           ("docker-data-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    root = test_folder("docker-data");
     fs::remove_all(root);
     fs::create_directories(settings_folder());
   }

@@ -10,6 +10,7 @@
 #include "platform/nvidia_gpu_flag.hpp"
 #include "platform/shared_library.hpp"
 #include "support/command_call.hpp"
+#include "support/test_folder.hpp"
 #include "system_info/linux.pci_adapters.hpp"
 #include "system_info/system_info_commands.hpp"
 
@@ -305,7 +306,7 @@ TEST_F(GpuListTest, TheFirstListingThatMatchesFixesTheFlag) {
 class PciAdaptersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::path(::testing::TempDir()) / "pci-adapters";
+    root = test_folder("pci-adapters");
     fs::remove_all(root);
     device("0000:01:00.0", "0x030000", "0x10de", "0x2204");
     write("sys/bus/pci/devices/0000:01:00.0/subsystem_vendor", "0x1462\n");

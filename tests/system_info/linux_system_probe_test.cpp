@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/test_folder.hpp"
 #include "system_info/system_info.hpp"
 
 namespace kelu {
@@ -19,9 +20,7 @@ namespace fs = std::filesystem;
 class ProbeFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    root =
-        fs::path(::testing::TempDir()) /
-        ("probe-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    root = test_folder("probe");
     fs::remove_all(root);
     write("proc/meminfo",
           "MemTotal:       16777216 kB\nMemFree:         1000000 kB\n"

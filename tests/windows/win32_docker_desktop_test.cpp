@@ -11,6 +11,7 @@
 #include "docker/desktop/registry_docker_desktop.hpp"
 #include "platform/home_folder.hpp"
 #include "platform/win32.text.hpp"
+#include "support/test_folder.hpp"
 
 namespace kelu::docker {
 namespace {
@@ -42,8 +43,9 @@ TEST(Win32DockerDesktopTest, InstalledAndStartedFromTheUninstallKey) {
   EXPECT_FALSE(platform_docker_desktop()->installed());
   EXPECT_EQ(platform_docker_desktop()->start().error(), "Docker Desktop not found in registry");
 
-  const fs::path folder =
-      fs::temp_directory_path() / ("KeluDocker" + std::to_string(GetCurrentProcessId()));
+  // The folder of an earlier run may still be there: the program it started held it open.
+  const fs::path folder = test_folder("docker-desktop");
+  fs::remove_all(folder);
   fs::create_directories(folder);
   {
     const UninstallKey key(folder.wstring());
@@ -70,8 +72,7 @@ TEST(Win32DockerDesktopTest, InstalledAndStartedFromTheUninstallKey) {
 }
 
 TEST(Win32DockerDesktopTest, TheSettingsFileIsInTheRoamingDockerFolder) {
-  const fs::path home =
-      fs::temp_directory_path() / ("KeluHome" + std::to_string(GetCurrentProcessId()));
+  const fs::path home = test_folder("home");
   const std::string folder = win32::narrow(home.wstring()) + "\\AppData\\Roaming\\Docker\\";
   EXPECT_EQ(docker_settings_path(win32::narrow(home.wstring())), folder + "settings-store.json");
   // Any entry of that name counts, a folder too.

@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/test_folder.hpp"
+
 namespace kelu {
 namespace {
 
 TEST(DockerSettingsPathTest, SettingsJsonWhenAnEntryExistsElseSettingsStore) {
-  const auto home = std::filesystem::path(::testing::TempDir()) / "docker-settings-home";
+  const auto home = test_folder("docker-settings-home");
   std::filesystem::remove_all(home);
   const auto folder = home / ".docker/desktop";
   EXPECT_EQ(docker_settings_path(home.string()), (folder / "settings-store.json").string());

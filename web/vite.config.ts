@@ -11,7 +11,7 @@ export default defineConfig({
     // Everything the page runs is in the bundle; nothing is fetched from elsewhere.
     modulePreload: { polyfill: false },
     assetsInlineLimit: 0,
-    // One bundle, embedded in the executable; it is never fetched over a network.
+    // Every file of the build is embedded in the executable; none is fetched over a network.
     chunkSizeWarningLimit: 2048,
   },
 });

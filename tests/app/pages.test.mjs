@@ -217,7 +217,8 @@ describe("the training dashboard with an installed model", () => {
     await page.waitForElement('[role="dialog"] tbody tr');
     assert.equal(await page.text('[role="dialog"] [data-testid="history-total"]'), "1.75 KELU");
     assert.match(await page.text('[role="dialog"] tbody tr'), /\+1\.75000/);
-    assert.ok(await page.find('[role="dialog"] .recharts-bar-rectangle'));
+    // The chart's code is read when the dialog first opens.
+    await page.waitForElement('[role="dialog"] .recharts-bar-rectangle');
     // Its backdrop covers the whole window, the sidebar too, although it opens from the screen
     // beside it.
     const boxes = await page.session.execute(`const box = (selector) => {

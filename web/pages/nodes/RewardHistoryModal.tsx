@@ -1,5 +1,5 @@
 // The reward-history dialog: total, type filter, chart and table of rewards.
-import { useState } from "react";
+import { lazy, Suspense, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { keluIcon } from "../../core/views/images.ts";
 import { Loading } from "../../core/views/Loading.tsx";
@@ -9,8 +9,11 @@ import { useRewardHistory } from "./earning-queries.ts";
 import type { RewardHistoryEntry } from "./earning-records.ts";
 import { allFilter, historyFilters, shownHistories, type HistoryFilter } from "./history-filter.ts";
 import { MenuFilter } from "./MenuFilter.tsx";
-import { StackedBarChart } from "./StackedBarChart.tsx";
 import "./nodes.css";
+
+// The chart library is most of the page's script and only this dialog draws with it: it is read the first time the
+// dialog opens, not at every start.
+const StackedBarChart = lazy(async () => ({ default: (await import("./StackedBarChart.tsx")).StackedBarChart }));
 
 export interface RewardHistoryModalProps {
   isOpen: boolean;
@@ -54,7 +57,9 @@ export function RewardHistoryModal({ isOpen, onClose }: RewardHistoryModalProps)
         ) : rows.length === 0 ? (
           <div className="reward-history__overlay reward-history__overlay--clear">{empty}</div>
         ) : null}
-        <StackedBarChart data={data} filter={selected} />
+        <Suspense fallback={<div className="stacked-chart" />}>
+          <StackedBarChart data={data} filter={selected} />
+        </Suspense>
       </div>
       <h3 className="reward-history__detail">{t("train.label.history_detail")}</h3>
       <table className="reward-history__table">

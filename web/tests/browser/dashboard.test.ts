@@ -130,7 +130,7 @@ describe("the training dashboard in Chromium", () => {
     await dialog.locator("tbody tr").first().waitFor();
     expect(await dialog.locator('[data-testid="history-total"]').innerText()).toBe("1.75 KELU");
     expect(await dialog.locator("tbody tr").first().innerText()).toContain("+1.75000");
-    expect(await dialog.locator(".recharts-bar-rectangle").count()).toBeGreaterThan(0);
+    await dialog.locator(".recharts-bar-rectangle").first().waitFor();
     expect(await dialog.locator(".recharts-xAxis-tick-labels text").allTextContents()).toEqual(["Today"]);
     await page.waitForTimeout(1200);
     await picture("reward-history.png");

@@ -1,5 +1,5 @@
 import { act, useState } from "react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { GpuInfo, SystemOverview } from "../../core/bridge/native-types.ts";
 import { useAppStore } from "../../core/store/app-store.ts";
 import { ComputerInfo } from "../../pages/computer/ComputerInfo.tsx";
@@ -85,6 +85,9 @@ describe("the node panel", () => {
 });
 
 describe("the reward-history dialog", () => {
+  // The dialog reads the chart's code when it first opens; read once here, it is there within the first render.
+  beforeAll(() => import("../../pages/nodes/StackedBarChart.tsx"));
+
   const rows = (container: HTMLElement) =>
     [...container.querySelectorAll("tbody tr")].map((row) =>
       [...row.querySelectorAll("td")].slice(1).map((cell) => cell.textContent),

@@ -18,11 +18,10 @@
 // callback ends the process with exit code 101, after its message on standard error and a crash
 // report (sent within 2 s).
 int main(int argc, char** argv) {
-  // First, before any other thread starts: the automation switch may change the environment.
-  const bool cpu_painting = kelu::choose_drawing_mode();
   auto options = kelu::parse_launch_options(std::vector<std::string>(argv, argv + argc));
-  options.cpu_painting = cpu_painting;
+  // First, before any other thread starts: the automation switch may change the environment.
   options.automation = kelu::start_automation(options.automation);
+  options.cpu_painting = kelu::choose_drawing_mode();
   const auto settings_file = kelu::settings_file_path();
   const auto settings = kelu::load_settings(settings_file);
   kelu::CrashReporter reporter(

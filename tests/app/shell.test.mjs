@@ -110,11 +110,11 @@ describe("a running program", () => {
     };
     const [web] = driver.programs().filter((pid) => name(`/proc/${pid}/comm`) === "WebKitWebProces");
     assert.ok(web, "the page's web process runs");
-    const environment = readFileSync(`/proc/${web}/environ`, "utf8").split("\0");
-    // The choice is the program's own: the web process carries no drawing variable.
-    const drawing = ["WEBKIT_SKIA_ENABLE_CPU_RENDERING", "WEBKIT_DISABLE_COMPOSITING_MODE",
-      "WEBKIT_FORCE_COMPOSITING_MODE", "WEBKIT_DISABLE_DMABUF_RENDERER", "LIBGL_ALWAYS_SOFTWARE"];
-    assert.deepEqual(environment.filter((entry) => drawing.includes(entry.split("=")[0])), []);
+    // The choice is the program's own: the web process carries the environment the program was
+    // started with (the test's, which holds no drawing variable), nothing added.
+    const environment = (pid) => readFileSync(`/proc/${pid}/environ`, "utf8").split("\0").sort();
+    const [program] = driver.programs().filter((pid) => name(`/proc/${pid}/comm`) === "KELU_AI");
+    assert.deepEqual(environment(web), environment(program));
     // The page has drawn: its window was shown with the page in it.
     await session.executeAsync(`const done = arguments[arguments.length - 1];
       requestAnimationFrame(() => requestAnimationFrame(() => done(null)));`);

@@ -2,14 +2,23 @@
 // (still, where the web engine plays no media).
 // The web engine's media player reads only http(s), blob and file addresses, not the program's
 // own scheme, so the clip's bytes are fetched from the program and played from a blob address
-// that lives as long as the clip is shown.
-import { useEffect, useRef, useState, type MouseEventHandler } from "react";
+// that lives as long as the clip is shown. Where the engine plays no media they are not fetched.
+import { useEffect, useRef, useState, type MouseEventHandler, type RefObject } from "react";
 import { usePageShown } from "./page-visibility.ts";
 
-/** A blob address holding the bytes at `path`, while the component is mounted; none before they arrive. */
-function useBlobAddress(path: string): string | undefined {
+/** Whether `clip` is an element that plays; where the web engine has its media turned off, it is inert. */
+function playsMedia(clip: HTMLVideoElement | null): clip is HTMLVideoElement {
+  return clip !== null && typeof clip.pause === "function";
+}
+
+/**
+ * A blob address holding the bytes at `path` for the element in `video`, while the component is mounted; none before
+ * they arrive, nor for an element that plays no media.
+ */
+function useBlobAddress(path: string, video: RefObject<HTMLVideoElement | null>): string | undefined {
   const [address, setAddress] = useState<string>();
   useEffect(() => {
+    if (!playsMedia(video.current)) return undefined;
     let made: string | undefined;
     let mounted = true;
     fetch(path)
@@ -26,7 +35,7 @@ function useBlobAddress(path: string): string | undefined {
       mounted = false;
       if (made !== undefined) URL.revokeObjectURL(made);
     };
-  }, [path]);
+  }, [path, video]);
   return address;
 }
 
@@ -37,14 +46,13 @@ export interface LoopingClipProps {
 }
 
 export function LoopingClip({ src, className, onClick }: LoopingClipProps) {
-  const address = useBlobAddress(src);
-  const shown = usePageShown();
   const video = useRef<HTMLVideoElement>(null);
+  const address = useBlobAddress(src, video);
+  const shown = usePageShown();
   const wasHidden = useRef(false);
   useEffect(() => {
     const clip = video.current;
-    // Where the web engine has its media turned off, the clip's element is inert.
-    if (clip === null || typeof clip.pause !== "function") return;
+    if (!playsMedia(clip)) return;
     if (!shown) clip.pause();
     // It plays by itself when it first shows; after a pause it is started again, without
     // depending on play() answering a promise.

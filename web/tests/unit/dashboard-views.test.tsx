@@ -320,13 +320,21 @@ describe("LoopingClip", () => {
     expect(calls()).toEqual([1, 1]);
   });
 
-  it("leaves an element that plays no media as it is when the page goes out of sight", async () => {
+  it("leaves an element that plays no media as it is, without fetching its bytes", async () => {
+    // Where the web engine has its media turned off, a video element has no media methods.
     const pause = vi.spyOn(HTMLMediaElement.prototype, "pause");
-    const view = await renderView(<LoopingClip src="/assets/videos/get-more-node.mp4" />);
-    await bytesArrived();
-    Object.defineProperty(view.container.querySelector("video")!, "pause", { value: undefined });
-    await act(async () => setPageVisibility("hidden"));
-    expect(pause).not.toHaveBeenCalled();
-    expect(view.container.querySelector("video")).not.toBeNull();
+    const methods = Object.getOwnPropertyDescriptor(HTMLMediaElement.prototype, "pause")!;
+    Object.defineProperty(HTMLMediaElement.prototype, "pause", { value: undefined, configurable: true });
+    try {
+      const view = await renderView(<LoopingClip src="/assets/videos/get-more-node.mp4" />);
+      await bytesArrived();
+      expect(fetched).not.toHaveBeenCalled();
+      expect(view.container.querySelector("video")!.hasAttribute("src")).toBe(false);
+      await act(async () => setPageVisibility("hidden"));
+      expect(pause).not.toHaveBeenCalled();
+      expect(view.container.querySelector("video")).not.toBeNull();
+    } finally {
+      Object.defineProperty(HTMLMediaElement.prototype, "pause", methods);
+    }
   });
 });

@@ -8,7 +8,12 @@ export default mergeConfig(
       projects: [
         {
           extends: true,
-          test: { name: "unit", environment: "jsdom", include: ["tests/unit/**/*.test.{ts,tsx}"] },
+          test: {
+            name: "unit",
+            environment: "jsdom",
+            include: ["tests/unit/**/*.test.{ts,tsx}"],
+            setupFiles: ["tests/support/jsdom-canvas.ts"],
+          },
         },
         {
           extends: true,
@@ -16,6 +21,7 @@ export default mergeConfig(
             name: "localnet",
             environment: "jsdom",
             include: ["tests/localnet/**/*.test.{ts,tsx}"],
+            setupFiles: ["tests/support/jsdom-canvas.ts"],
             testTimeout: 60_000,
             hookTimeout: 60_000,
           },

@@ -71,8 +71,10 @@ describe("the training dashboard with an installed model", () => {
 
   // This machine has no hardware GL: the program draws the page on the CPU and turns the web
   // engine's media off there (its player, drawn without compositing, hangs the web process when a
-  // playing clip is paused or removed). The clips keep their places, still. While the window is
-  // minimised nothing of the dashboard moves, and it moves again when a later launch shows it.
+  // playing clip is paused or removed). The clips keep their places, still. The dashboard's moving
+  // pictures are canvases stepped by one clock of the page: while the window is minimised none of
+  // them changes (nor runs any animation of the stylesheet), and they move again when a later
+  // launch shows it.
   test("its clips stay still, and nothing moves while the window is minimised", async (t) => {
     const clips = () =>
       page.session.execute(`return [...document.querySelectorAll("video")].map((video) =>
@@ -81,11 +83,21 @@ describe("the training dashboard with an installed model", () => {
       ["/assets/videos/get-more-node.mp4", false],
       ["/assets/videos/training.webm", false],
     ]);
-    const moving = () =>
+    const pictures = () =>
+      page.session.execute(
+        `return [...document.querySelectorAll("canvas")].map((canvas) => canvas.toDataURL()).join(" ");`,
+      );
+    // Whether the pictures change within a few beats of the clock.
+    const moving = async () => {
+      const before = await pictures();
+      await new Promise((resolve) => setTimeout(resolve, 1500));
+      return (await pictures()) !== before;
+    };
+    const animations = () =>
       page.session.execute(`return document.getAnimations()
         .filter((animation) => animation.playState === "running")
         .map((animation) => animation.animationName ?? animation.constructor.name);`);
-    assert.ok((await moving()).length > 0);
+    assert.ok(await moving());
 
     const minimizer = minimizeOnRequest(stand.xvfb.display);
     t.after(() => minimizer.stop());
@@ -95,12 +107,13 @@ describe("the training dashboard with an installed model", () => {
       async () => (await page.session.execute("return document.visibilityState")) === "hidden",
       "the page to be out of sight",
     );
-    assert.deepEqual(await moving(), []);
+    assert.equal(await moving(), false);
+    assert.deepEqual(await animations(), []);
 
     // A later launch brings the window back, and the dashboard moves again.
     const later = spawn(binary, [], { env: stand.env, stdio: "ignore" });
     assert.equal(await new Promise((resolve) => later.on("exit", resolve)), 0);
-    await waitFor(async () => (await moving()).length > 0, "the dashboard to move again", 20000);
+    await waitFor(moving, "the dashboard to move again", 20000);
     assert.deepEqual(await clips(), [
       ["/assets/videos/get-more-node.mp4", false],
       ["/assets/videos/training.webm", false],

@@ -1,13 +1,37 @@
-// The spinner: an arc turning once a second in quarter turns, in a loop from the moment it is
-// shown. The whole picture turns (its ring is round), so each step moves one small box and
-// repaints nothing else.
+// The spinner: an arc turning a quarter turn on every beat of the page's frame clock, in step
+// with every other moving picture of the page.
+import { FrameCanvas } from "./FrameCanvas.tsx";
 import "./loading.css";
+
+const QUARTERS = 4;
+const quarter = (frame: number) => frame % QUARTERS;
+
+// The ring and its arc in a box of 24 units, as the spinner's picture was drawn.
+function drawSpinner(context: CanvasRenderingContext2D, step: number, size: number) {
+  context.scale(size / 24, size / 24);
+  context.lineWidth = 3;
+  context.strokeStyle = "#009874";
+  context.globalAlpha = 0.25;
+  context.beginPath();
+  context.arc(12, 12, 10, 0, 2 * Math.PI);
+  context.stroke();
+  context.globalAlpha = 1;
+  context.lineCap = "round";
+  const start = -Math.PI / 2 + (step * Math.PI) / 2;
+  context.beginPath();
+  context.arc(12, 12, 10, start, start + Math.PI / 2);
+  context.stroke();
+}
 
 export function Loading({ size = 24 }: { size?: number }) {
   return (
-    <svg className="loading-spinner" width={size} height={size} viewBox="0 0 24 24" role="progressbar" aria-busy="true">
-      <circle cx="12" cy="12" r="10" fill="none" stroke="#009874" strokeOpacity="0.25" strokeWidth="3" />
-      <path d="M12 2a10 10 0 0 1 10 10" fill="none" stroke="#009874" strokeWidth="3" strokeLinecap="round" />
-    </svg>
+    <FrameCanvas
+      className="loading-spinner"
+      size={size}
+      step={quarter}
+      draw={drawSpinner}
+      role="progressbar"
+      aria-busy={true}
+    />
   );
 }

@@ -1,14 +1,15 @@
 // Small line pictures of the pages, drawn in the current text colour on a 24 × 24 grid.
 import type { ReactNode } from "react";
+import { FrameCanvas } from "../../core/views/FrameCanvas.tsx";
+import { FRAME_MS } from "../../core/views/frame-clock.ts";
 
 interface IconProps {
   size?: number;
 }
 
-export function LineIcon({ size, className, children }: { size: number; className?: string; children: ReactNode }) {
+export function LineIcon({ size, children }: { size: number; children: ReactNode }) {
   return (
     <svg
-      className={className}
       width={size}
       height={size}
       viewBox="0 0 24 24"
@@ -101,13 +102,25 @@ export function CpuIcon({ size = 14 }: IconProps) {
   );
 }
 
+const HOURGLASS = "M7 3h10M7 21h10M8 3c0 5 8 5 8 9s-8 4-8 9M16 3c0 5-8 5-8 9s8 4 8 9";
+// The hourglass stands for a second, then turns over at once, and again.
+const hourglassStep = (frame: number) => Math.floor((frame * FRAME_MS) / 1000) % 2;
+
+function drawHourglass(context: CanvasRenderingContext2D, step: number, size: number) {
+  context.scale(size / 24, size / 24);
+  context.translate(12, 12);
+  context.rotate(step * Math.PI);
+  context.translate(-12, -12);
+  context.strokeStyle = getComputedStyle(context.canvas).color;
+  context.lineWidth = 1.5;
+  context.lineCap = "round";
+  context.lineJoin = "round";
+  context.stroke(new Path2D(HOURGLASS));
+}
+
 /** An hourglass turning in a loop. */
 export function HourglassIcon({ size = 16 }: IconProps) {
-  return (
-    <LineIcon size={size} className="hourglass">
-      <path d="M7 3h10M7 21h10M8 3c0 5 8 5 8 9s-8 4-8 9M16 3c0 5-8 5-8 9s8 4 8 9" />
-    </LineIcon>
-  );
+  return <FrameCanvas className="hourglass" size={size} step={hourglassStep} draw={drawHourglass} />;
 }
 
 export function WarningIcon({ size = 16 }: IconProps) {

@@ -1,29 +1,46 @@
-// A decorative radar: a turning scan beam and blips that come and go (not while the page is out
-// of sight).
+// A decorative radar: a turning scan beam and blips that come and go, on the page's frame clock
+// (so they stand still while the page is out of sight).
 import { useEffect, useRef, useState } from "react";
+import { FrameCanvas } from "../../core/views/FrameCanvas.tsx";
+import { FRAME_MS, onFrame } from "../../core/views/frame-clock.ts";
 import { radarIcon, scanIcon } from "../shared/page-images.ts";
-import { usePageShown } from "../shared/page-visibility.ts";
 import { nextBlips, RADAR_SIZE, type Blip } from "./radar-blips.ts";
 
 export const RADAR_STEP_MS = 2000;
+const BEATS_PER_BLIP = RADAR_STEP_MS / FRAME_MS;
+// The beam turns once in three seconds, a step on every beat.
+const BEAM_STEPS = 3000 / FRAME_MS;
+const beamStep = (frame: number) => frame % BEAM_STEPS;
+
+let beam: HTMLImageElement | undefined;
+function drawBeam(context: CanvasRenderingContext2D, step: number, size: number) {
+  if (!beam) {
+    beam = new Image();
+    beam.src = scanIcon;
+  }
+  if (!beam.complete) return;
+  context.translate(size / 2, size / 2);
+  context.rotate((step * 2 * Math.PI) / BEAM_STEPS);
+  context.drawImage(beam, -size / 2, -size / 2, size, size);
+}
 
 export function TrainRadar() {
   const [blips, setBlips] = useState<Blip[]>([]);
   const nextId = useRef(0);
-  const shown = usePageShown();
   useEffect(() => {
-    if (!shown) return undefined;
-    const timer = setInterval(() => {
+    let beats = -1;
+    return onFrame(() => {
+      beats += 1;
+      if (beats === 0 || beats % BEATS_PER_BLIP !== 0) return;
       nextId.current += 1;
       const id = nextId.current;
       setBlips((shown) => nextBlips(shown, Math.random, id));
-    }, RADAR_STEP_MS);
-    return () => clearInterval(timer);
-  }, [shown]);
+    });
+  }, []);
   return (
     <div className="train-radar" style={{ width: RADAR_SIZE, height: RADAR_SIZE }}>
       <img className="train-radar__picture" src={radarIcon} alt="" width={RADAR_SIZE} height={RADAR_SIZE} />
-      <img className="train-radar__scan" src={scanIcon} alt="" width={RADAR_SIZE} height={RADAR_SIZE} />
+      <FrameCanvas className="train-radar__scan" size={RADAR_SIZE} step={beamStep} draw={drawBeam} />
       {blips.map((blip) => (
         <span key={blip.id} className="train-radar__blip" style={{ left: blip.x, top: blip.y }} />
       ))}

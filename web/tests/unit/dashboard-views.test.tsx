@@ -13,6 +13,7 @@ import { jobOrder } from "../support/jobs.ts";
 import { useModelStore } from "../../work/models/model-store.ts";
 import { image, modelRecord } from "../support/models.ts";
 import { click, renderView, unmountViews } from "../support/render-view.tsx";
+import { setPageVisibility } from "../support/page-visibility.ts";
 
 const order = (id: string) =>
   jobOrder(id, {
@@ -196,12 +197,6 @@ describe("CountUp", () => {
     expect(again.text()).toBe("100:00:00");
   });
 });
-
-/** Makes the page visible or hidden, as the window showing or hiding it does. */
-function setPageVisibility(state: DocumentVisibilityState) {
-  Object.defineProperty(document, "visibilityState", { value: state, configurable: true });
-  document.dispatchEvent(new Event("visibilitychange"));
-}
 
 describe("JobLogs", () => {
   it("lists the newest entry first (drawn lowest) and colours each by its level", async () => {

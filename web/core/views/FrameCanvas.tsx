@@ -1,0 +1,48 @@
+// A small moving picture on the page's frame clock: a canvas, repainted in place on the beats
+// where its picture changes. It moves no box and changes no layout, so a beat repaints only the
+// canvas itself.
+import { useEffect, useRef, type CSSProperties } from "react";
+import { onFrame } from "./frame-clock.ts";
+
+// The canvas holds twice as many pixels as it shows, so it stays sharp on a zoomed page.
+const SHARPNESS = 2;
+
+export interface FrameCanvasProps {
+  /** Width and height in page pixels. */
+  size: number;
+  /** The step of the picture on a beat; the canvas is drawn again only when it changes. */
+  step: (frame: number) => number;
+  /** Draws step `step` on a clear square of `size` pixels. */
+  draw: (context: CanvasRenderingContext2D, step: number, size: number) => void;
+  className?: string;
+  style?: CSSProperties;
+  role?: string;
+  "aria-busy"?: boolean;
+}
+
+export function FrameCanvas({ size, step, draw, className, style, ...aria }: FrameCanvasProps) {
+  const canvas = useRef<HTMLCanvasElement>(null);
+  useEffect(() => {
+    const context = canvas.current?.getContext("2d");
+    if (!context) return undefined;
+    let drawn: number | undefined;
+    return onFrame((frame) => {
+      const next = step(frame);
+      if (next === drawn) return;
+      drawn = next;
+      context.setTransform(SHARPNESS, 0, 0, SHARPNESS, 0, 0);
+      context.clearRect(0, 0, size, size);
+      draw(context, next, size);
+    });
+  }, [size, step, draw]);
+  return (
+    <canvas
+      ref={canvas}
+      className={className}
+      width={size * SHARPNESS}
+      height={size * SHARPNESS}
+      style={{ ...style, width: size, height: size }}
+      {...aria}
+    />
+  );
+}

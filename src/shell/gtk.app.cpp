@@ -215,14 +215,19 @@ class GtkApp : public App,
     if (window_created_) return;
     window_created_ = true;
     const WindowSettings& settings = main_window_settings(context_);
-    apply_window_theme(settings);
     WebKitWebView* view = page_.create(settings, page_scripts(), context_menu());
 
     main_window_ = std::make_unique<GtkMainWindow>(settings, GTK_WIDGET(view));
     g_signal_connect(main_window_->widget(), "delete-event", G_CALLBACK(close_requested), this);
     g_signal_connect(main_window_->widget(), "destroy", G_CALLBACK(window_destroyed), this);
-    if (settings.visible) main_window_->show();
+    if (settings.visible) {
+      apply_window_theme(settings);
+      main_window_->show();
+    }
     page_.load(start_page());
+    // A window that the page shows later takes its theme while its page starts in the web
+    // process: reading the theme costs the main thread tens of milliseconds.
+    if (!settings.visible) apply_window_theme(settings);
     for_each_starting(
         [this](StartingPluginService& service) { service.main_window_created(*this); });
   }

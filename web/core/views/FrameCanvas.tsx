@@ -9,18 +9,19 @@ const SHARPNESS = 2;
 
 export interface FrameCanvasProps {
   /** Width and height in page pixels. */
-  size: number;
+  width: number;
+  height: number;
   /** The step of the picture on a beat; the canvas is drawn again only when it changes. */
   step: (frame: number) => number;
-  /** Draws step `step` on a clear square of `size` pixels. */
-  draw: (context: CanvasRenderingContext2D, step: number, size: number) => void;
+  /** Draws step `step` on a clear box of `width` × `height` page pixels. */
+  draw: (context: CanvasRenderingContext2D, step: number, width: number, height: number) => void;
   className?: string;
   style?: CSSProperties;
   role?: string;
   "aria-busy"?: boolean;
 }
 
-export function FrameCanvas({ size, step, draw, className, style, ...aria }: FrameCanvasProps) {
+export function FrameCanvas({ width, height, step, draw, className, style, ...aria }: FrameCanvasProps) {
   const canvas = useRef<HTMLCanvasElement>(null);
   useEffect(() => {
     const context = canvas.current?.getContext("2d");
@@ -31,17 +32,17 @@ export function FrameCanvas({ size, step, draw, className, style, ...aria }: Fra
       if (next === drawn) return;
       drawn = next;
       context.setTransform(SHARPNESS, 0, 0, SHARPNESS, 0, 0);
-      context.clearRect(0, 0, size, size);
-      draw(context, next, size);
+      context.clearRect(0, 0, width, height);
+      draw(context, next, width, height);
     });
-  }, [size, step, draw]);
+  }, [width, height, step, draw]);
   return (
     <canvas
       ref={canvas}
       className={className}
-      width={size * SHARPNESS}
-      height={size * SHARPNESS}
-      style={{ ...style, width: size, height: size }}
+      width={width * SHARPNESS}
+      height={height * SHARPNESS}
+      style={{ ...style, width, height }}
       {...aria}
     />
   );

@@ -27,7 +27,8 @@ export function Loading({ size = 24 }: { size?: number }) {
   return (
     <FrameCanvas
       className="loading-spinner"
-      size={size}
+      width={size}
+      height={size}
       step={quarter}
       draw={drawSpinner}
       role="progressbar"

@@ -33,7 +33,7 @@ export function AnimationPing({ isLoading = false, isError = false }: AnimationP
   if (isError) return <span className="status-dot status-dot--error" data-status="error" />;
   return (
     <span className="status-dot status-dot--ok" data-status="ok">
-      <FrameCanvas className="status-dot__rings" size={PING_SIZE} step={pingStep} draw={drawRings} />
+      <FrameCanvas className="status-dot__rings" width={PING_SIZE} height={PING_SIZE} step={pingStep} draw={drawRings} />
     </span>
   );
 }

@@ -120,7 +120,7 @@ function drawHourglass(context: CanvasRenderingContext2D, step: number, size: nu
 
 /** An hourglass turning in a loop. */
 export function HourglassIcon({ size = 16 }: IconProps) {
-  return <FrameCanvas className="hourglass" size={size} step={hourglassStep} draw={drawHourglass} />;
+  return <FrameCanvas className="hourglass" width={size} height={size} step={hourglassStep} draw={drawHourglass} />;
 }
 
 export function WarningIcon({ size = 16 }: IconProps) {

@@ -40,7 +40,7 @@ export function TrainRadar() {
   return (
     <div className="train-radar" style={{ width: RADAR_SIZE, height: RADAR_SIZE }}>
       <img className="train-radar__picture" src={radarIcon} alt="" width={RADAR_SIZE} height={RADAR_SIZE} />
-      <FrameCanvas className="train-radar__scan" size={RADAR_SIZE} step={beamStep} draw={drawBeam} />
+      <FrameCanvas className="train-radar__scan" width={RADAR_SIZE} height={RADAR_SIZE} step={beamStep} draw={drawBeam} />
       {blips.map((blip) => (
         <span key={blip.id} className="train-radar__blip" style={{ left: blip.x, top: blip.y }} />
       ))}

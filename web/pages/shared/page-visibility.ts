@@ -1,5 +1,5 @@
 // Whether the window shows the page: not while it is hidden, minimised or otherwise out of sight
-// (the page's visibility). The dashboard's moving pictures stand still meanwhile.
+// (the page's visibility). A looping clip pauses meanwhile.
 import { useSyncExternalStore } from "react";
 
 function subscribe(changed: () => void): () => void {

@@ -1,13 +1,12 @@
 // The training dashboard: earnings and nodes, the job log over the training clip, the machine's
 // figures, and the job panel below. While the page is out of sight its pictures stand still:
-// the clip pauses and so does every animation.
+// the clip pauses, and the frame clock that steps the moving pictures stops.
 import { useState } from "react";
 import { ComputerInfo } from "../computer/ComputerInfo.tsx";
 import { CloudNodes } from "../nodes/CloudNodes.tsx";
 import { RewardHistoryModal } from "../nodes/RewardHistoryModal.tsx";
 import { FadingWrapper } from "../shared/FadingWrapper.tsx";
 import { LoopingClip } from "../shared/LoopingClip.tsx";
-import { usePageShown } from "../shared/page-visibility.ts";
 import { trainingVideo, trainPageBackground } from "../shared/page-images.ts";
 import { JobLogs } from "./JobLogs.tsx";
 import { JobPanel } from "./JobPanel.tsx";
@@ -16,9 +15,8 @@ import "./train.css";
 
 export function TrainAIPage() {
   const [isRewardHistoryOpen, setIsRewardHistoryOpen] = useState(false);
-  const shown = usePageShown();
   return (
-    <FadingWrapper className={shown ? "train-page" : "train-page train-page--out-of-sight"}>
+    <FadingWrapper className="train-page">
       <div className="train-page__top" style={{ backgroundImage: `url("${trainPageBackground}")` }}>
         <div className="train-page__column">
           <CloudNodes />

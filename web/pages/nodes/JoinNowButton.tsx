@@ -4,8 +4,8 @@ import { FrameCanvas } from "../../core/views/FrameCanvas.tsx";
 import { unlock222Image } from "../shared/page-images.ts";
 import { openNodeShop } from "./node-shop.ts";
 
-// Three rings around the button pulse in a loop of 1.5 s, a step on each of the frame clock's
-// three beats: they grow outwards from the button and fade.
+// Three rings around the button pulse in a loop of 1.5 s, one step a beat of the frame clock:
+// they grow outwards from the button and fade.
 const PULSE_STEPS = 3;
 const RINGS = 3;
 const WIDEST = 1.4;

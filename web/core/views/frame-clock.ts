@@ -12,10 +12,7 @@ const listeners = new Set<FrameListener>();
 let timer: ReturnType<typeof setInterval> | undefined;
 let frame = 0;
 
-let raw = 0;
 function beat() {
-  raw += 1;
-  if (raw % ((globalThis as unknown as { __skip?: number }).__skip ?? 1) !== 0) return;
   frame += 1;
   for (const listener of listeners) listener(frame);
 }

@@ -13,5 +13,7 @@ export default defineConfig({
     assetsInlineLimit: 0,
     // Every file of the build is embedded in the executable; none is fetched over a network.
     chunkSizeWarningLimit: 2048,
+    // One stylesheet, read before the first view, whichever part of the bundle a view is in.
+    cssCodeSplit: false,
   },
 });

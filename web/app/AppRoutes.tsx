@@ -7,15 +7,9 @@ import { GA4HeartbeatTracker } from "../core/analytics/GA4HeartbeatTracker.tsx";
 import { AskPopup } from "../pages/popups/AskPopup.tsx";
 import { LanguagePopup } from "../pages/popups/LanguagePopup.tsx";
 import { Layout } from "./Layout.tsx";
-import { LoginPage } from "../pages/login/LoginPage.tsx";
-import { MainIndexPage } from "../pages/main/MainIndexPage.tsx";
-import { MainPageLayout } from "../pages/main/MainPageLayout.tsx";
+import { LoginPage, MainIndexPage, MainShell, ModelManagerPage, SettingsPage, TrainAIPage } from "./route-views.tsx";
 import { useCloseRequest } from "../pages/main/useCloseRequest.ts";
-import { ModelManagerPage } from "../pages/models/ModelManagerPage.tsx";
-import { SettingsPage } from "../pages/settings/SettingsPage.tsx";
-import { TrainAIPage } from "../pages/train/TrainAIPage.tsx";
 import { SystemTray } from "../pages/tray/SystemTray.tsx";
-import { useWorkLoop } from "../work/loop/useWorkLoop.ts";
 
 const TracedRoutes = withSentryReactRouterV7Routing(Routes);
 
@@ -28,7 +22,7 @@ export function AppRoutes() {
           <Route path="login">
             <Route path="qr" element={<LoginPage />} />
           </Route>
-          <Route path="main" element={<MainPageLayout useWorkLoop={useWorkLoop} />}>
+          <Route path="main" element={<MainShell />}>
             <Route index element={<MainIndexPage />} />
             <Route path="train-ai" element={<TrainAIPage />} />
             <Route path="manage-models" element={<ModelManagerPage />} />

@@ -1,6 +1,6 @@
 // The root layout: shows the window, prepares the session behind the splash page, then routes by
 // the member record for the rest of the page's life.
-import { useEffect, useEffectEvent, useLayoutEffect } from "react";
+import { Suspense, useEffect, useEffectEvent, useLayoutEffect } from "react";
 import { Outlet, useNavigate } from "react-router-dom";
 import { useAnalyticsConfiguration } from "../core/analytics/useAnalyticsConfiguration.ts";
 import { setCrashReportUser } from "../core/crash-report/crash-reporting.ts";
@@ -38,7 +38,9 @@ export function Layout() {
   return (
     <>
       <CheckAndDownloadUpdate />
-      <Outlet />
+      <Suspense fallback={<LoadingPage />}>
+        <Outlet />
+      </Suspense>
     </>
   );
 }

@@ -3,6 +3,7 @@ import { createRoot } from "react-dom/client";
 import { invoke } from "../core/bridge/ipc.ts";
 import { startCrashReporting } from "../core/crash-report/crash-reporting.ts";
 import { App } from "./App.tsx";
+import { loadRouteViews } from "./route-views.tsx";
 import "./fonts.css";
 import "./page.css";
 
@@ -13,6 +14,8 @@ async function main(): Promise<void> {
   const root = document.getElementById("root");
   if (root === null) throw new Error('The page has no element "root"');
   createRoot(root).render(<App />);
+  // Read behind the splash page, while the session is prepared.
+  void loadRouteViews();
 }
 
 main().catch((error: unknown) => console.error("error", error));

@@ -2,6 +2,7 @@
 import { createRoot, type Root } from "react-dom/client";
 import { afterAll, afterEach, beforeAll, beforeEach, expect, vi } from "vitest";
 import { App } from "../../app/App.tsx";
+import { loadRouteViews } from "../../app/route-views.tsx";
 import { queryClient } from "../../core/store/query-client.ts";
 import { Localnet } from "./localnet.ts";
 
@@ -18,6 +19,9 @@ export function startAppHarness(): AppHarness {
   let root: Root | undefined;
   beforeAll(async () => {
     net = await Localnet.start();
+    // The built page reads its route views behind the splash page; here they are read once, before
+    // the first test, rather than within one test's time.
+    await loadRouteViews();
   });
   afterAll(() => net?.stop());
   beforeEach(() => {

@@ -3,7 +3,7 @@
 import { lazy, type ComponentType } from "react";
 
 type PageViews = typeof import("./page-views.tsx");
-type ViewName = { [Name in keyof PageViews]: PageViews[Name] extends ComponentType ? Name : never }[keyof PageViews];
+type ViewName = keyof PageViews;
 
 let views: PageViews | undefined;
 let loading: Promise<PageViews> | undefined;

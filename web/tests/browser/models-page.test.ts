@@ -60,23 +60,17 @@ const picture = (name: string) => opened!.picture(name);
 const progress = (record: Omit<PullProgressPayload, "imageName">) =>
   page.evaluate((payload) => window.handleDockerPullingLogs!(payload), { imageName: defaultImage, ...record });
 
-/** The box of an element as the page lays it out, once it has stopped moving. */
-async function settledBox(locator: Locator) {
-  let last = await locator.boundingBox();
-  for (let tries = 0; tries < 40; tries++) {
-    await page.waitForTimeout(100);
-    const box = await locator.boundingBox();
-    if (box !== null && last !== null && JSON.stringify(box) === JSON.stringify(last)) return box;
-    last = box;
-  }
-  throw new Error("the box kept moving");
-}
-
+/**
+ * Waits for a highlight to come to rest on its target. The tour measures its target on a beat and
+ * slides its boxes there, so a box that holds still for a moment can still be on its way.
+ */
 async function expectSameBox(highlight: Locator, target: Locator) {
-  const [shown, wanted] = [await settledBox(highlight), await settledBox(target)];
-  for (const side of ["x", "y", "width", "height"] as const) {
-    expect(Math.abs(shown[side] - wanted[side]), side).toBeLessThanOrEqual(1);
-  }
+  const offBy = async () => {
+    const [shown, wanted] = [await highlight.boundingBox(), await target.boundingBox()];
+    if (shown === null || wanted === null) return Infinity;
+    return Math.max(...(["x", "y", "width", "height"] as const).map((side) => Math.abs(shown[side] - wanted[side])));
+  };
+  await expect.poll(offBy, { timeout: 10_000, interval: 100 }).toBeLessThanOrEqual(1);
 }
 
 describe("the models page, the diagnosis and the tour in Chromium", () => {

@@ -1,20 +1,34 @@
-// The page's translation instance. Every table is part of the bundle; the language is chosen and
-// the tables are ready before the first render.
-import i18next from "i18next";
+// The page's translation instance. English is there from the start; the table of any other
+// language is read when that language is chosen, and `i18nReady` holds the start routine until
+// the chosen language's table is in.
+import i18next, { type BackendModule } from "i18next";
 import { initReactI18next } from "react-i18next";
 import { customLanguageDetector } from "./language-detector.ts";
 import { FALLBACK_LANGUAGE, LANGUAGE_CODES, isSupportedLanguage } from "./languages.ts";
-import { translationTables } from "./tables.ts";
+import { FALLBACK_TABLE, loadTable } from "./tables.ts";
+
+/** Hands i18next the table of a language that is not yet in. */
+const tableBackend: BackendModule = {
+  type: "backend",
+  init() {},
+  read(language, _namespace, callback) {
+    loadTable(language).then(
+      (table) => callback(null, table),
+      (error: unknown) => callback(error instanceof Error ? error.message : String(error), false),
+    );
+  },
+};
 
 export const i18n = i18next.createInstance();
 
-void i18n
+/** Settles once the chosen language's table is in (at once for English). */
+export const i18nReady: Promise<unknown> = i18n
   .use(customLanguageDetector)
+  .use(tableBackend)
   .use(initReactI18next)
   .init({
-    resources: Object.fromEntries(
-      Object.entries(translationTables).map(([code, table]) => [code, { translation: table }]),
-    ),
+    resources: { [FALLBACK_LANGUAGE]: { translation: FALLBACK_TABLE } },
+    partialBundledLanguages: true,
     fallbackLng: FALLBACK_LANGUAGE,
     supportedLngs: [...LANGUAGE_CODES],
     nonExplicitSupportedLngs: false,

@@ -1,7 +1,7 @@
-import { existsSync } from "node:fs";
+import { existsSync, readdirSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import {
   CustomLanguageDetector,
   LANGUAGE_STORAGE_KEY,
@@ -9,9 +9,19 @@ import {
 } from "../../core/i18n/language-detector.ts";
 import { changeLanguage, i18n } from "../../core/i18n/i18n.ts";
 import { flagOf, supportedLanguages } from "../../core/i18n/languages.ts";
-import { translationTables } from "../../core/i18n/tables.ts";
+import { FALLBACK_TABLE, loadTable, type TranslationTable } from "../../core/i18n/tables.ts";
 
-const PUBLIC = join(dirname(fileURLToPath(import.meta.url)), "../../public");
+const HERE = dirname(fileURLToPath(import.meta.url));
+const PUBLIC = join(HERE, "../../public");
+const TABLES = join(HERE, "../../core/i18n/tables");
+
+/** Every language's table, English as the page starts with it and the others as they are read. */
+const translationTables: Record<string, TranslationTable> = {};
+beforeAll(async () => {
+  for (const { code } of supportedLanguages) {
+    translationTables[code] = code === "en-US" ? FALLBACK_TABLE : await loadTable(code);
+  }
+});
 
 /** Every key of the page's texts. */
 const KEYS = [
@@ -221,7 +231,7 @@ describe("the shipped language tables", () => {
       "zh-CN",
       "zh-TW",
     ]);
-    expect(Object.keys(translationTables).sort()).toEqual(supportedLanguages.map((language) => language.code).sort());
+    expect(readdirSync(TABLES).sort()).toEqual(supportedLanguages.map((language) => `${language.code}.json`).sort());
     for (const { code } of supportedLanguages) expect(existsSync(join(PUBLIC, flagOf(code))), code).toBe(true);
   });
 
@@ -333,6 +343,21 @@ describe("the page's translations", () => {
     expect(i18n.t("model.label.n_of_m_downloaded", { n: 1 })).toBe("1 of {{m}} downloaded");
     expect(i18n.t("model.label.n_of_m_downloaded", { n: 1, m: undefined })).toBe("1 of  downloaded");
     expect(i18n.t("model.label.updated_at", { date: "<b>today</b>" })).toBe("Updated: <b>today</b>");
+  });
+
+  it("start in a stored language other than English once its table is in", async () => {
+    localStorage.setItem(LANGUAGE_STORAGE_KEY, "de-DE");
+    vi.resetModules();
+    const fresh = await import("../../core/i18n/i18n.ts");
+    await fresh.i18nReady;
+    expect(fresh.i18n.language).toBe("de-DE");
+    expect(fresh.i18n.t("settings")).toBe(translationTables["de-DE"]!.settings);
+    expect(fresh.i18n.t("settings")).not.toBe("Settings");
+    localStorage.setItem(LANGUAGE_STORAGE_KEY, "en-US");
+  });
+
+  it("have no table for a code outside the page's languages", async () => {
+    await expect(loadTable("xx-XX")).rejects.toThrow('No translation table for "xx-XX"');
   });
 
   it("change language everywhere and store the choice", async () => {

@@ -2,7 +2,7 @@ import "../support/act-environment.ts";
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { I18nextProvider } from "react-i18next";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { changeLanguage, i18n } from "../../core/i18n/i18n.ts";
 import { LANGUAGE_STORAGE_KEY } from "../../core/i18n/language-detector.ts";
 import { AskPopup } from "../../pages/popups/AskPopup.tsx";
@@ -170,7 +170,8 @@ describe("the language chooser", () => {
     await act(async () => appPopups.openLanguagePopup());
     await click(button("OK"));
     expect(dialog()).toBeNull();
-    expect(i18n.language).toBe("ja-JP");
+    // The language changes once its table is in.
+    await act(() => vi.waitFor(() => expect(i18n.language).toBe("ja-JP")));
     expect(localStorage.getItem(LANGUAGE_STORAGE_KEY)).toBe("ja-JP");
 
     await act(async () => appPopups.openLanguagePopup());

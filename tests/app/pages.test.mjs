@@ -72,9 +72,9 @@ describe("the training dashboard with an installed model", () => {
   // This machine has no hardware GL: the program draws the page on the CPU and turns the web
   // engine's media off there (its player, drawn without compositing, hangs the web process when a
   // playing clip is paused or removed). The clips keep their places, still. The dashboard's moving
-  // pictures are canvases stepped by one clock of the page: while the window is minimised none of
-  // them changes (nor runs any animation of the stylesheet), and they move again when a later
-  // launch shows it.
+  // pictures are stacks of canvases, one a step, the step shown chosen by one clock of the page:
+  // while the window is minimised none of them changes (nor runs any animation of the
+  // stylesheet), and they move again when a later launch shows it.
   test("its clips stay still, and nothing moves while the window is minimised", async (t) => {
     const clips = () =>
       page.session.execute(`return [...document.querySelectorAll("video")].map((video) =>
@@ -85,7 +85,9 @@ describe("the training dashboard with an installed model", () => {
     ]);
     const pictures = () =>
       page.session.execute(
-        `return [...document.querySelectorAll("canvas")].map((canvas) => canvas.toDataURL()).join(" ");`,
+        `return [...document.querySelectorAll("canvas")]
+          .filter((canvas) => getComputedStyle(canvas).visibility === "visible")
+          .map((canvas) => canvas.toDataURL()).join(" ");`,
       );
     // Whether the pictures change within a few beats of the clock.
     const moving = async () => {

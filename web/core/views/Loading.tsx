@@ -1,6 +1,6 @@
 // The spinner: an arc turning a quarter turn on every beat of the page's frame clock, in step
 // with every other moving picture of the page.
-import { FrameCanvas } from "./FrameCanvas.tsx";
+import { FrameCanvas, type FramePicture } from "./FrameCanvas.tsx";
 import "./loading.css";
 
 const QUARTERS = 4;
@@ -23,14 +23,15 @@ function drawSpinner(context: CanvasRenderingContext2D, step: number, size: numb
   context.stroke();
 }
 
+const SPINNER: FramePicture = { steps: QUARTERS, step: quarter, draw: drawSpinner };
+
 export function Loading({ size = 24 }: { size?: number }) {
   return (
     <FrameCanvas
       className="loading-spinner"
       width={size}
       height={size}
-      step={quarter}
-      draw={drawSpinner}
+      picture={SPINNER}
       role="progressbar"
       aria-busy={true}
     />

@@ -1,6 +1,6 @@
 // The call-out shown while the member has no active node: it leads to the node shop.
 import { useLayoutEffect, useRef, useState } from "react";
-import { FrameCanvas } from "../../core/views/FrameCanvas.tsx";
+import { FrameCanvas, type FramePicture } from "../../core/views/FrameCanvas.tsx";
 import { unlock222Image } from "../shared/page-images.ts";
 import { openNodeShop } from "./node-shop.ts";
 
@@ -42,7 +42,7 @@ function ringsDrawer(button: Box) {
 export function JoinNowButton() {
   const button = useRef<HTMLButtonElement>(null);
   // The rings' canvas is sized to the button once it is laid out, and centred on it.
-  const [rings, setRings] = useState<Box & { button: Box; draw: ReturnType<typeof ringsDrawer> }>();
+  const [rings, setRings] = useState<Box & { button: Box; picture: FramePicture }>();
   useLayoutEffect(() => {
     const element = button.current;
     if (!element) return;
@@ -51,7 +51,7 @@ export function JoinNowButton() {
       width: Math.ceil(box.width * WIDEST) + 2,
       height: Math.ceil(box.height * TALLEST) + 2,
       button: box,
-      draw: ringsDrawer(box),
+      picture: { steps: PULSE_STEPS, step: pulseStep, draw: ringsDrawer(box) },
     });
   }, []);
   return (
@@ -67,8 +67,7 @@ export function JoinNowButton() {
             width={rings.width}
             height={rings.height}
             style={{ left: (rings.button.width - rings.width) / 2, top: (rings.button.height - rings.height) / 2 }}
-            step={pulseStep}
-            draw={rings.draw}
+            picture={rings.picture}
           />
         )}
         <button ref={button} type="button" className="join-now__button" onClick={openNodeShop}>

@@ -1,5 +1,5 @@
 // A status dot: a loader while loading, red on error, else green with two pinging rings.
-import { FrameCanvas } from "../../core/views/FrameCanvas.tsx";
+import { FrameCanvas, type FramePicture } from "../../core/views/FrameCanvas.tsx";
 import { Loading } from "../../core/views/Loading.tsx";
 import "./shared.css";
 
@@ -23,6 +23,8 @@ function drawRings(context: CanvasRenderingContext2D, step: number, size: number
   }
 }
 
+const RINGS: FramePicture = { steps: RING_STEPS, step: pingStep, draw: drawRings };
+
 export interface AnimationPingProps {
   isLoading?: boolean;
   isError?: boolean;
@@ -33,7 +35,7 @@ export function AnimationPing({ isLoading = false, isError = false }: AnimationP
   if (isError) return <span className="status-dot status-dot--error" data-status="error" />;
   return (
     <span className="status-dot status-dot--ok" data-status="ok">
-      <FrameCanvas className="status-dot__rings" width={PING_SIZE} height={PING_SIZE} step={pingStep} draw={drawRings} />
+      <FrameCanvas className="status-dot__rings" width={PING_SIZE} height={PING_SIZE} picture={RINGS} />
     </span>
   );
 }

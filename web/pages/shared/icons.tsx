@@ -1,6 +1,6 @@
 // Small line pictures of the pages, drawn in the current text colour on a 24 × 24 grid.
 import type { ReactNode } from "react";
-import { FrameCanvas } from "../../core/views/FrameCanvas.tsx";
+import { FrameCanvas, type FramePicture } from "../../core/views/FrameCanvas.tsx";
 import { FRAME_MS } from "../../core/views/frame-clock.ts";
 
 interface IconProps {
@@ -104,7 +104,8 @@ export function CpuIcon({ size = 14 }: IconProps) {
 
 const HOURGLASS = "M7 3h10M7 21h10M8 3c0 5 8 5 8 9s-8 4-8 9M16 3c0 5-8 5-8 9s8 4 8 9";
 // The hourglass stands for a second, then turns over at once, and again.
-const hourglassStep = (frame: number) => Math.floor((frame * FRAME_MS) / 1000) % 2;
+const HOURGLASS_STEPS = 2;
+const hourglassStep = (frame: number) => Math.floor((frame * FRAME_MS) / 1000) % HOURGLASS_STEPS;
 
 function drawHourglass(context: CanvasRenderingContext2D, step: number, size: number) {
   context.scale(size / 24, size / 24);
@@ -118,9 +119,11 @@ function drawHourglass(context: CanvasRenderingContext2D, step: number, size: nu
   context.stroke(new Path2D(HOURGLASS));
 }
 
+const HOURGLASS_PICTURE: FramePicture = { steps: HOURGLASS_STEPS, step: hourglassStep, draw: drawHourglass };
+
 /** An hourglass turning in a loop. */
 export function HourglassIcon({ size = 16 }: IconProps) {
-  return <FrameCanvas className="hourglass" width={size} height={size} step={hourglassStep} draw={drawHourglass} />;
+  return <FrameCanvas className="hourglass" width={size} height={size} picture={HOURGLASS_PICTURE} />;
 }
 
 export function WarningIcon({ size = 16 }: IconProps) {

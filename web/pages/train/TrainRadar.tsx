@@ -1,7 +1,7 @@
 // A decorative radar: a turning scan beam and blips that come and go, on the page's frame clock
 // (so they stand still while the page is out of sight).
 import { useEffect, useRef, useState } from "react";
-import { FrameCanvas } from "../../core/views/FrameCanvas.tsx";
+import { FrameCanvas, type FramePicture } from "../../core/views/FrameCanvas.tsx";
 import { FRAME_MS, onFrame } from "../../core/views/frame-clock.ts";
 import { radarIcon, scanIcon } from "../shared/page-images.ts";
 import { nextBlips, RADAR_SIZE, type Blip } from "./radar-blips.ts";
@@ -18,11 +18,14 @@ function drawBeam(context: CanvasRenderingContext2D, step: number, size: number)
     beam = new Image();
     beam.src = scanIcon;
   }
-  if (!beam.complete) return;
+  if (!beam.complete) return false;
   context.translate(size / 2, size / 2);
   context.rotate((step * 2 * Math.PI) / BEAM_STEPS);
   context.drawImage(beam, -size / 2, -size / 2, size, size);
+  return true;
 }
+
+const BEAM: FramePicture = { steps: BEAM_STEPS, step: beamStep, draw: drawBeam };
 
 export function TrainRadar() {
   const [blips, setBlips] = useState<Blip[]>([]);
@@ -40,7 +43,7 @@ export function TrainRadar() {
   return (
     <div className="train-radar" style={{ width: RADAR_SIZE, height: RADAR_SIZE }}>
       <img className="train-radar__picture" src={radarIcon} alt="" width={RADAR_SIZE} height={RADAR_SIZE} />
-      <FrameCanvas className="train-radar__scan" width={RADAR_SIZE} height={RADAR_SIZE} step={beamStep} draw={drawBeam} />
+      <FrameCanvas className="train-radar__scan" width={RADAR_SIZE} height={RADAR_SIZE} picture={BEAM} />
       {blips.map((blip) => (
         <span key={blip.id} className="train-radar__blip" style={{ left: blip.x, top: blip.y }} />
       ))}

@@ -62,6 +62,40 @@ describe("the training dashboard in Chromium", () => {
     await picture("dashboard-idle.png");
   });
 
+  it("the radar's beam shows one step at a time, turns through its steps on the beat, and draws no step twice", async () => {
+    const beam = page.locator(".train-radar__scan");
+    await beam.waitFor();
+    // From here on, every drawing begins by clearing its canvas: count them canvas by canvas.
+    await page.evaluate(() => {
+      const drawings = new Map<HTMLCanvasElement, number>();
+      (window as unknown as { drawings: typeof drawings }).drawings = drawings;
+      const clear = CanvasRenderingContext2D.prototype.clearRect;
+      CanvasRenderingContext2D.prototype.clearRect = function (...box) {
+        drawings.set(this.canvas, (drawings.get(this.canvas) ?? 0) + 1);
+        clear.apply(this, box);
+      };
+    });
+    const seen = new Set<number>();
+    // Two turns of the beam (three seconds each), looked at four times a beat.
+    for (let look = 0; look < 24; look++) {
+      const shown = await beam.evaluate((stack) =>
+        [...stack.children].flatMap((canvas, step) =>
+          getComputedStyle(canvas).visibility === "visible" ? [step] : [],
+        ),
+      );
+      expect(shown).toHaveLength(1);
+      seen.add(shown[0]!);
+      await page.waitForTimeout(250);
+    }
+    expect([...seen].sort()).toEqual([0, 1, 2, 3, 4, 5]);
+    const drawings = await beam.evaluate((stack) =>
+      [...stack.children].map(
+        (canvas) => (window as unknown as { drawings: Map<Element, number> }).drawings.get(canvas) ?? 0,
+      ),
+    );
+    expect(Math.max(...drawings)).toBeLessThanOrEqual(1);
+  });
+
   it("running: the job's card with its progress, and the log lines", async () => {
     const { order } = await net.control<{ order: { id: string; reward: number } }>("POST", "poll-orders", {
       order: { reward: 1.75, title: "Object detection", estimateTime: { from: 30, to: 60 } },

@@ -1,4 +1,5 @@
 import { QueryClientProvider } from "@tanstack/react-query";
+import { Profiler } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { useAppStore } from "../../core/store/app-store.ts";
@@ -73,13 +74,18 @@ function MainPage() {
   );
 }
 
+/** Renders of the main page, counted as the commits it takes part in. */
+let mainPageRenders = 0;
+
 function mountMainPage(): void {
   const element = document.createElement("div");
   document.body.replaceChildren(element);
   root = createRoot(element);
   root.render(
     <QueryClientProvider client={queryClient}>
-      <MainPage />
+      <Profiler id="main-page" onRender={() => (mainPageRenders += 1)}>
+        <MainPage />
+      </Profiler>
     </QueryClientProvider>,
   );
 }
@@ -230,6 +236,16 @@ describe("the work loop against the stand-in network", () => {
     const queuedAt = Date.parse(start!.at);
     const finishedAt = Date.parse((await postsTo("/api/v3/ai/complete-job", since))[0]!.at);
     expect(starts.filter((entry) => Date.parse(entry.at) > queuedAt && Date.parse(entry.at) < finishedAt)).toEqual([]);
+  });
+
+  it("asks for jobs it does not get without rendering the main page again", async () => {
+    await mountAndRegister();
+    const failures = () => logMessages().filter((message) => message.startsWith("Error starting AI job")).length;
+    await vi.waitFor(() => expect(failures()).toBeGreaterThan(0), LIMIT);
+    const rendered = mainPageRenders;
+    const failed = failures();
+    await vi.waitFor(() => expect(failures()).toBeGreaterThan(failed), LIMIT);
+    expect(mainPageRenders).toBe(rendered);
   });
 
   it("refuses an order for an image of no installed model and sends no container command for it", async () => {

@@ -1,5 +1,6 @@
 // The start-job request of the polling source: asks the backend for a job for this node.
-import { useMutation } from "@tanstack/react-query";
+import { MutationObserver, useQueryClient } from "@tanstack/react-query";
+import { useState } from "react";
 import { postForData } from "../../core/http/start-up-calls.ts";
 import { fakeMongoObjectId, jobOrderSchema, type JobOrder } from "./job-order.ts";
 
@@ -12,4 +13,12 @@ export async function startAIJob(): Promise<JobOrder> {
   return jobOrderSchema.parseAsync(isRecord ? { ...data, orderId: fakeMongoObjectId() } : data);
 }
 
-export const useStartAIJob = () => useMutation({ mutationFn: startAIJob });
+/**
+ * The start-job operation, a mutation of the query cache (not retried), as one function for the
+ * component's life. The component that holds it is not rendered again as a run starts and settles.
+ */
+export function useStartAIJob(): () => Promise<JobOrder> {
+  const client = useQueryClient();
+  const [observer] = useState(() => new MutationObserver(client, { mutationFn: startAIJob }));
+  return observer.mutate;
+}

@@ -58,15 +58,8 @@ export function useWorkLoop(): MainPageContextValue {
   const announcedList = useMemo(() => modelListText(installedModelTypes(allModels, true)), [allModels]);
   const defaultModelUsable = useMemo(() => isDefaultModelUsable(allModels), [allModels]);
 
-  const startJob = useStartAIJob().mutateAsync;
-  const startJobRef = useRef(startJob);
-  useLayoutEffect(() => {
-    startJobRef.current = startJob;
-  }, [startJob]);
-  // eslint-disable-next-line react-hooks/refs -- the polling source calls the latest start from its timers, never during a render
-  const [polling] = useState(() =>
-    createPollingSource({ startAIJob: () => startJobRef.current(), jobs: useJobStore, clock: pageClock }),
-  );
+  const startJob = useStartAIJob();
+  const [polling] = useState(() => createPollingSource({ startAIJob: startJob, jobs: useJobStore, clock: pageClock }));
 
   useLayoutEffect(() => {
     window.handleDockerLogs = (line) => {

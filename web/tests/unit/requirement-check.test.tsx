@@ -120,9 +120,23 @@ describe("SharedPolls", () => {
     };
   }
 
+  function fakeVisibility() {
+    const listeners: (() => void)[] = [];
+    const visibility = {
+      visible: true,
+      isVisible: () => visibility.visible,
+      subscribe: (listener: () => void) => void listeners.push(listener),
+      turn: (visible: boolean) => {
+        visibility.visible = visible;
+        for (const listener of listeners) listener();
+      },
+    };
+    return visibility;
+  }
+
   it("runs one timer per key at the shortest interval of its members, and none without members", () => {
     const clock = fakeClock();
-    const polls = new SharedPolls(clock);
+    const polls = new SharedPolls(clock, fakeVisibility());
     const leaveSlow = polls.join("k", 2000, () => {});
     const leaveFast = polls.join("k", 1000, () => {});
     const leaveOther = polls.join("other", 1000, () => {});
@@ -132,6 +146,25 @@ describe("SharedPolls", () => {
     leaveSlow();
     leaveOther();
     expect(clock.running.size).toBe(0);
+  });
+
+  it("runs no timer while the page is hidden, and takes its members' intervals up again when it shows", () => {
+    const clock = fakeClock();
+    const visibility = fakeVisibility();
+    const polls = new SharedPolls(clock, visibility);
+    polls.join("k", 2000, () => {});
+    visibility.turn(false);
+    expect(clock.running.size).toBe(0);
+    const leaveFast = polls.join("k", 1000, () => {});
+    const leaveOther = polls.join("other", 2000, () => {});
+    expect(clock.running.size).toBe(0);
+    visibility.turn(true);
+    expect([...clock.running.values()].sort()).toEqual([1000, 2000]);
+    leaveOther();
+    visibility.turn(false);
+    leaveFast();
+    visibility.turn(true);
+    expect([...clock.running.values()]).toEqual([2000]);
   });
 });
 

@@ -241,6 +241,22 @@ describe("JobLogs", () => {
     expect(removed).toEqual([before.at(-1)]);
     expect(after.slice(1)).toEqual(before.slice(0, -1));
   });
+  it("draws no line while the page is out of sight, and every line that came meanwhile once it shows", async () => {
+    const store = useJobStore.getState();
+    store.addLog({ message: "before", level: "info" });
+    const view = await renderView(<JobLogs />);
+    const lines = () => [...view.container.querySelectorAll("li")].map((line) => line.textContent);
+    await act(async () => setPageVisibility("hidden"));
+    await act(async () => {
+      store.addLog({ message: "hidden 1", level: "info" });
+      store.addLog({ message: "hidden 2", level: "error" });
+    });
+    expect(lines()).toEqual(["before"]);
+    await act(async () => setPageVisibility("visible"));
+    expect(lines()).toEqual(["hidden 2", "hidden 1", "before"]);
+    await act(async () => store.addLog({ message: "shown", level: "info" }));
+    expect(lines()[0]).toBe("shown");
+  });
 });
 
 describe("TrainRadar", () => {

@@ -18,7 +18,8 @@ export function usePageShown(): boolean {
 
 /**
  * The store's slice, followed while the page is in sight: a change made while it is out of sight
- * renders the component only once the page shows again, with the slice as it is then.
+ * renders the component only once the page shows again, with the slice as it is then. `select`
+ * answers a part of the state as the store holds it, never a value made anew on each call.
  */
 export function useSliceWhileShown<S, T>(
   store: Pick<StoreApi<S>, "getState" | "subscribe">,

@@ -34,11 +34,13 @@ namespace asio = boost::asio;
 using namespace std::chrono_literals;
 
 // Serves every connection to a named pipe with a TCP connection of its own to a loopback port,
-// bytes passed through both ways; either side ending ends both. Created and destroyed on one
-// thread.
+// bytes passed through both ways; either side ending ends both. The pipe can be opened as soon
+// as the relay is constructed, and a free instance waits before each connection is served.
+// Created and destroyed on one thread.
 class PipeRelay {
  public:
-  PipeRelay(std::wstring pipe, std::uint16_t port) : pipe_(std::move(pipe)), port_(port) {
+  PipeRelay(std::wstring pipe, std::uint16_t port)
+      : pipe_(std::move(pipe)), port_(port), first_(make_instance()) {
     accepter_ = std::thread([this] { accept(); });
     runner_ = std::thread([this] { context_.run(); });
   }
@@ -62,17 +64,23 @@ class PipeRelay {
     asio::ip::tcp::socket socket;
   };
 
-  // Makes one pipe instance after the other and hands each connected one to the relay.
+  // A new instance of the pipe, or INVALID_HANDLE_VALUE (a failure of the test).
+  HANDLE make_instance() const {
+    const HANDLE pipe = CreateNamedPipeW(pipe_.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
+                                         PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT,
+                                         PIPE_UNLIMITED_INSTANCES, 65536, 65536, 0, nullptr);
+    if (pipe == INVALID_HANDLE_VALUE) {
+      ADD_FAILURE() << "CreateNamedPipeW: " << win32::os_error_text(GetLastError());
+    }
+    return pipe;
+  }
+
+  // Waits for a connection on one instance after the other; the next instance is made before the
+  // connected one is handed to the relay.
   void accept() {
     const HANDLE connected = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    while (true) {
-      const HANDLE pipe = CreateNamedPipeW(pipe_.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
-                                           PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT,
-                                           PIPE_UNLIMITED_INSTANCES, 65536, 65536, 0, nullptr);
-      if (pipe == INVALID_HANDLE_VALUE) {
-        ADD_FAILURE() << "CreateNamedPipeW: " << win32::os_error_text(GetLastError());
-        break;
-      }
+    HANDLE pipe = first_;
+    while (pipe != INVALID_HANDLE_VALUE) {
       OVERLAPPED overlapped{};
       overlapped.hEvent = connected;
       ResetEvent(connected);
@@ -89,15 +97,17 @@ class PipeRelay {
         DWORD ignored = 0;
         ok = GetOverlappedResult(pipe, &overlapped, &ignored, FALSE) != 0;
       }
-      if (!ok) {
+      const HANDLE next = make_instance();
+      if (ok) {
+        asio::post(context_, [this, pipe] {
+          auto connection = std::make_shared<Connection>(context_);
+          connection->pipe.assign(pipe);
+          asio::co_spawn(context_, relay(connection), asio::detached);
+        });
+      } else {
         CloseHandle(pipe);
-        continue;
       }
-      asio::post(context_, [this, pipe] {
-        auto connection = std::make_shared<Connection>(context_);
-        connection->pipe.assign(pipe);
-        asio::co_spawn(context_, relay(connection), asio::detached);
-      });
+      pipe = next;
     }
     CloseHandle(connected);
   }
@@ -136,6 +146,7 @@ class PipeRelay {
 
   std::wstring pipe_;
   std::uint16_t port_;
+  HANDLE first_;
   HANDLE stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   asio::io_context context_;
   asio::executor_work_guard<asio::io_context::executor_type> work_{context_.get_executor()};
